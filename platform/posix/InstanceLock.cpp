@@ -123,8 +123,16 @@ RootLock LockInstallRoot(const std::string& installRoot) {
   const std::string notAFile =
       "something other than a file stands at " + std::string(kRootLockFileName) + " there.";
   for (int attempt = 0;; ++attempt) {
-    const int fd = ::openat(locks->root, kRootLockFileName,
-                            O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    // A lock file that is there is opened as it is; only a missing one is created. The run
+    // changes no file it did not create: a lock file of another mode keeps it.
+    bool created = false;
+    int fd = ::openat(locks->root, kRootLockFileName, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+      fd = ::openat(locks->root, kRootLockFileName,
+                    O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+      created = fd >= 0;
+      if (fd < 0 && errno == EEXIST && attempt < 100) continue;  // made meanwhile: open it
+    }
     if (fd < 0) {
       if (errno == ELOOP || errno == EISDIR || errno == ENXIO) return Failed(notAFile);
       return Failed(file + " cannot be created there. " + files.ErrnoError(errno, true).text());
@@ -132,8 +140,14 @@ RootLock LockInstallRoot(const std::string& installRoot) {
     locks->file = fd;
     struct stat mine {};
     if (::fstat(fd, &mine) != 0 || !S_ISREG(mine.st_mode)) return Failed(notAFile);
-    // Any user's run must be able to open it for writing to lock it.
-    if (mine.st_uid == ::geteuid() && (mine.st_mode & 0666) != 0666) (void)::fchmod(fd, 0666);
+    // A file with another name elsewhere (a hard link, which O_NOFOLLOW does not stop) is
+    // somebody else's file: it is neither locked nor deleted at the end.
+    if (mine.st_nlink > 1)
+      return Failed(file + " has " + std::to_string(mine.st_nlink) +
+                    " names (a hard link to a file elsewhere); it was left as it is.");
+    // Any user's run must be able to open it for writing to lock it; the umask may have taken
+    // bits from the file this run made.
+    if (created) (void)::fchmod(fd, 0666);
     const int error = LockFirstByte(fd);
     if (error == EAGAIN || error == EACCES) return Held();
     if (error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL) {
