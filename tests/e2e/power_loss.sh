@@ -86,6 +86,10 @@ power_on() {
 # is in btn either.
 whole() {
   local what=$1 broken extra
+  if [ ! -d "$mnt/vexon7/btn" ]; then
+    fail "$what: the folder btn is gone"
+    return
+  fi
   broken=$(cd "$mnt/vexon7" && sha256sum --quiet -c "$work/ref.sum" 2>/dev/null | wc -l)
   if [ "$broken" -eq 0 ]; then
     pass "$what: all $files files present and whole"
