@@ -30,9 +30,22 @@ void TMenuPrincipal::FormCreate() {
   PictureShow->Executar();
   // The first sheet; its run creates the others.
   CreateSheetGuarded(Application(), tbotoes, context_);
+  FlushTree();
 
   PictureShow->Close();
   Close();
+}
+
+void TMenuPrincipal::FlushTree() {
+  // Exit code 0 says the tree is on the disk: what the run wrote is flushed before it ends. A
+  // flush that fails is an error of the run like a write that fails.
+  const platform::Status flushed = context_.files.FlushFileSystem(context_.root.Folder());
+  if (flushed.ok()) return;
+  std::string reason = flushed.text();
+  while (!reason.empty() && (reason.back() == '.' || reason.back() == ' ')) reason.pop_back();
+  Application().ShowException(forms::Exception("Cannot flush the files written under \"" +
+                                               context_.files.FullPath(context_.root.Folder()) +
+                                               "\" to the disk. " + reason));
 }
 
 void TMenuPrincipal::FormClose(forms::TCloseAction& /*action*/) {

@@ -19,6 +19,9 @@ class TMenuPrincipal : public forms::TForm {
   void LoadLayout() override;
 
  private:
+  // Flushes the file system holding the install root; a failure is shown as the run's error.
+  void FlushTree();
+
   const RunContext& context_;
 };
 

@@ -95,6 +95,11 @@ int main(int argc, char** argv) {
   record.Note("install root " + files->FullPath(root->Folder()) +
               (options->root ? " (given)" : " (the current folder)"));
 
+  // A tree that a run is writing is not compared: it would be reported half written.
+  if (options->mode == varnel::Mode::kVerify && platform::InstallRootBusy(root->Folder()))
+    return fail("Another installation is running in " + files->FullPath(root->Folder()) +
+                    ". Nothing was compared; try again when it has ended.",
+                varnel::kExitAnotherInstallation);
   if (!install) {
     const int code = options->mode == varnel::Mode::kList
                          ? varnel::ListPlan(*files, *root, stdout, stderr)

@@ -124,8 +124,12 @@ void WriteGraphic(platform::FileSystem& fs, const forms::TGraphic& graphic, cons
     }
   }
   const std::array<Bytes, 1> parts{prepared};
-  const auto writeAll = [&](platform::File& file) {
-    const platform::Status written = file.WriteParts(parts);
+  // A replacement's data is put on the disk before it takes the place of a good file, so a
+  // power cut leaves the old file or the new one, never an empty or short one. A new file
+  // needs no flush of its own: the run flushes the file system once at its end.
+  const auto writeAll = [&](platform::File& file, bool flush) {
+    platform::Status written = file.WriteParts(parts);
+    if (written.ok() && flush) written = file.Flush();
     const platform::Status closed = file.Close();
     return written.ok() ? closed : written;
   };
@@ -136,7 +140,7 @@ void WriteGraphic(platform::FileSystem& fs, const forms::TGraphic& graphic, cons
   std::unique_ptr<platform::File> file;
   if (const platform::Status created = fs.CreateFile(path, /*mustBeNew=*/true, file);
       created.ok()) {
-    if (const platform::Status written = writeAll(*file); !written.ok()) {
+    if (const platform::Status written = writeAll(*file, /*flush=*/false); !written.ok()) {
       file.reset();
       (void)fs.DeleteFile(path);
       throw StreamWriteError(written);
@@ -160,7 +164,7 @@ void WriteGraphic(platform::FileSystem& fs, const forms::TGraphic& graphic, cons
     if (!created.Exists() || attempt >= 100) throw CannotCreate(fs, path, created);
   }
 
-  const platform::Status written = writeAll(*file);
+  const platform::Status written = writeAll(*file, /*flush=*/true);
   file.reset();
   if (!written.ok()) {
     (void)fs.DeleteFile(temporary);

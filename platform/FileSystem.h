@@ -89,6 +89,9 @@ class File {
     const std::span<const std::uint8_t> part(static_cast<const std::uint8_t*>(data), size);
     return WriteParts(std::span(&part, 1));
   }
+  // Puts the data written so far on the disk (fdatasync, FlushFileBuffers), so that a power
+  // cut after it cannot leave the file shorter or emptier than written.
+  virtual Status Flush() = 0;
   // Closes the handle; an error when the system reports a failure (data not flushed).
   virtual Status Close() = 0;
 };
@@ -135,6 +138,12 @@ class FileSystem {
 
   virtual Status DeleteFile(const std::string& path) = 0;
 
+  // Puts everything written so far to the file system holding `path` on the disk (syncfs on
+  // Linux), an error when the system reports that some of it could not be written. Windows
+  // lets only administrators flush a whole volume, so there it does nothing: see
+  // File::Flush.
+  virtual Status FlushFileSystem(const std::string& path) = 0;
+
   // The names in a folder (files and folders, without "." and ".."), in no particular order.
   virtual Status ListDirectory(const std::string& path, std::vector<std::string>& names) = 0;
   // The whole content of a file; an error when any part of it cannot be read.
@@ -176,6 +185,7 @@ class FileSystemWrapper : public FileSystem {
   }
   PathInfo Inspect(const std::string& path) override { return target_.Inspect(path); }
   Status DeleteFile(const std::string& path) override { return target_.DeleteFile(path); }
+  Status FlushFileSystem(const std::string& path) override { return target_.FlushFileSystem(path); }
   Status ListDirectory(const std::string& path, std::vector<std::string>& names) override {
     return target_.ListDirectory(path, names);
   }

@@ -45,4 +45,8 @@ inline constexpr const char* kRootLockFileName = "~instalador.lock";
 // when it is killed; the lock file is deleted when `lock` is destroyed.
 RootLock LockInstallRoot(const std::string& installRoot);
 
+// Whether a run holds the install root now, found out without creating, locking or changing
+// anything (--verify asks it). False also when it cannot be told.
+bool InstallRootBusy(const std::string& installRoot);
+
 }  // namespace platform

@@ -17,6 +17,8 @@ class ReadOnlyFileSystem : public FileSystemWrapper {
   Status OpenForAppend(const std::string&, std::unique_ptr<File>&) override { return Refused(); }
   Status MoveReplace(const std::string&, const std::string&) override { return Refused(); }
   Status DeleteFile(const std::string&) override { return Refused(); }
+  // Nothing was written through this view: there is nothing to flush.
+  Status FlushFileSystem(const std::string&) override { return Status(); }
 
  private:
   Status Refused() { return Error(SysError::kAccessDenied); }

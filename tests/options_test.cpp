@@ -2,6 +2,7 @@
 // plan-based modes run over, and the clean-up after a killed run.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -127,8 +128,12 @@ TEST(InstanceLock, OneHolderPerInstallRoot) {
   fs::create_directories(tmp / "vexon7");
   fs::create_directories(tmp / "other");
   const std::string root = RootOf(tmp / "vexon7");
+  EXPECT_FALSE(platform::InstallRootBusy(root));
+  EXPECT_TRUE(fs::is_empty(tmp / "vexon7")) << "asking creates nothing";
   auto first = platform::LockInstallRoot(root);
   ASSERT_EQ(first.outcome, Outcome::kTaken) << first.reason;
+  EXPECT_TRUE(platform::InstallRootBusy(root));
+  EXPECT_FALSE(platform::InstallRootBusy(RootOf(tmp / "other")));
   EXPECT_TRUE(fs::exists(tmp / "vexon7" / platform::kRootLockFileName)) << "held in the root";
   EXPECT_EQ(platform::LockInstallRoot(root).outcome, Outcome::kHeld) << "a second run is refused";
   std::string upper = root;
@@ -138,6 +143,7 @@ TEST(InstanceLock, OneHolderPerInstallRoot) {
   EXPECT_EQ(platform::LockInstallRoot(RootOf(tmp / "other")).outcome, Outcome::kTaken)
       << "another install root is free";
   first.lock.reset();
+  EXPECT_FALSE(platform::InstallRootBusy(root));
   EXPECT_EQ(platform::LockInstallRoot(root).outcome, Outcome::kTaken)
       << "free again once the holder ends";
   EXPECT_TRUE(fs::is_empty(tmp / "vexon7")) << "the lock leaves nothing in the tree";
@@ -174,6 +180,7 @@ TEST(InstanceLock, LockFileInTheRootIsSharedWithOtherSystems) {
   ASSERT_EQ(::read(ready[0], &locked, 1), 1);
   ASSERT_EQ(locked, 'y');
   EXPECT_EQ(platform::LockInstallRoot(root).outcome, Outcome::kHeld);
+  EXPECT_TRUE(platform::InstallRootBusy(root));
   EXPECT_TRUE(fs::exists(file)) << "the holder's file is not deleted by a refused run";
   (void)::write(release[1], "x", 1);
   ::waitpid(holder, nullptr, 0);
@@ -184,6 +191,20 @@ TEST(InstanceLock, LockFileInTheRootIsSharedWithOtherSystems) {
   ASSERT_EQ(taken.outcome, Outcome::kTaken) << taken.reason;
   taken.lock.reset();
   EXPECT_FALSE(fs::exists(file));
+}
+
+// Another program's advisory lock on the root folder keeps a run out, and --verify sees it.
+TEST(InstanceLock, FolderLockOfAnotherProgram) {
+  TempDir tmp;
+  fs::create_directories(tmp / "vexon7");
+  const std::string root = RootOf(tmp / "vexon7");
+  const int folder = ::open((tmp / "vexon7").c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(folder, 0);
+  ASSERT_EQ(::flock(folder, LOCK_EX), 0);
+  EXPECT_TRUE(platform::InstallRootBusy(root));
+  EXPECT_EQ(platform::LockInstallRoot(root).outcome, Outcome::kHeld);
+  ::close(folder);
+  EXPECT_FALSE(platform::InstallRootBusy(root));
 }
 
 // Anything but a file at the lock file's name: the root cannot be locked, and nothing is done

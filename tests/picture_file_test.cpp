@@ -213,6 +213,9 @@ TEST(PictureFile, FailuresKeepThePreviousFile) {
       {"write fails", &jpeg,
        [](auto& f) { f.FailNth(Op::kWrite, 1, platform::SysError::kWriteFault); },
        "Stream write error"},
+      {"flush fails", &bitmap8,
+       [](auto& f) { f.FailNth(Op::kFlush, 1, platform::SysError::kWriteFault); },
+       "Stream write error"},
       {"close fails", &bitmap8,
        [](auto& f) { f.FailNth(Op::kClose, 1, platform::SysError::kDiskFull); },
        "Stream write error"},
@@ -226,8 +229,11 @@ TEST(PictureFile, FailuresKeepThePreviousFile) {
   };
   for (const bool hadPrevious : {true, false}) {
     for (const Case& c : cases) {
-      // Only the replacing of a previous file can fail in the replace.
-      if (!hadPrevious && std::string(c.name) == "replace fails") continue;
+      // Only the replacing of a previous file can fail in the replace, and only a replacement
+      // is flushed on its own.
+      if (!hadPrevious &&
+          (std::string(c.name) == "replace fails" || std::string(c.name) == "flush fails"))
+        continue;
       SCOPED_TRACE(std::string(c.name) + (hadPrevious ? ", previous file" : ", new file"));
       ScratchFolder folder;
       platform::PosixFileSystem posix;
@@ -249,8 +255,9 @@ TEST(PictureFile, FailuresKeepThePreviousFile) {
   }
 }
 
-// A new file is written in place. A previous file is replaced by a temporary file written in
-// the target's folder under our own recognisable name.
+// A new file is written in place, without a flush of its own. A previous file is replaced by a
+// temporary file written in the target's folder under our own recognisable name, whose data is
+// flushed before it is moved into place.
 TEST(PictureFile, TemporaryFileBesideTheTarget) {
   ScratchFolder folder;
   platform::PosixFileSystem posix;
@@ -271,13 +278,14 @@ TEST(PictureFile, TemporaryFileBesideTheTarget) {
 
   WriteGraphic(fs, Graphic(second), target);
   const std::vector<std::string> calls = named();
-  ASSERT_EQ(calls.size(), 4u);
+  ASSERT_EQ(calls.size(), 5u);
   EXPECT_EQ(calls[1], "CreateFile " + target);  // refused: it exists
   const std::string create = calls[2];
   const std::string prefix = "CreateFile " + folder.Windows() + "\\PET\\";
   ASSERT_EQ(create.substr(0, prefix.size()), prefix);
   EXPECT_TRUE(IsTemporaryName(create.substr(prefix.size()))) << create;
-  EXPECT_EQ(calls[3].substr(0, 12), "MoveReplace ");
+  EXPECT_EQ(calls[3], "Flush ");
+  EXPECT_EQ(calls[4].substr(0, 12), "MoveReplace ");
   EXPECT_EQ(folder.Names("pet"), std::vector<std::string>{"fundo.jpg"});
   EXPECT_EQ(ReadHostFile(folder.Host() / "pet" / "fundo.jpg"), second);
 
@@ -353,6 +361,7 @@ class CountingFileSystem : public platform::FileSystemWrapper {
       writes_.push_back(parts.size());
       return file_->WriteParts(parts);
     }
+    platform::Status Flush() override { return file_->Flush(); }
     platform::Status Close() override { return file_->Close(); }
 
    private:

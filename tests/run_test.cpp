@@ -145,6 +145,42 @@ TEST_F(RunTest, SecondRunOverExistingTree) {
   ExpectTreeAt(tmp / "vexon7");
 }
 
+// Exit code 0 says the tree is on the disk: a run flushes each file it replaces before the
+// move and the file system once at its end. A flush that fails is the run's error, exit code 1,
+// and the file it would have replaced stays as it was.
+TEST_F(RunTest, FlushesBeforeItReportsSuccess) {
+  ASSERT_EQ(RunFrom(tmp / "vexon7"), 0);
+  EXPECT_EQ(files.Calls(FaultFileSystem::Op::kFlush), 0) << "new files need no flush of their own";
+  EXPECT_EQ(files.Calls(FaultFileSystem::Op::kFlushFileSystem), 1);
+  EXPECT_EQ(files.Journal().back(), "FlushFileSystem d:\\vexon7");
+
+  struct Case {
+    const char* name;
+    FaultFileSystem::Op op;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a replacement's flush", FaultFileSystem::Op::kFlush, "Stream write error."},
+      {"the file system's flush", FaultFileSystem::Op::kFlushFileSystem,
+       "Cannot flush the files written under \"d:\\vexon7\" to the disk. The system cannot "
+       "write to the specified device."},
+  };
+  const fs::path first = tmp / "vexon7/btn/boletologo/001.bmp";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    screen = TestScreen();
+    std::filesystem::resize_file(first, 1);  // a file the first replacement would mend
+    const int flushes = files.Calls(c.op);
+    files.FailNth(c.op, flushes + 1, platform::SysError::kWriteFault);
+    EXPECT_EQ(RunFrom(tmp / "vexon7"), 1);
+    ASSERT_FALSE(screen.errors.empty());
+    EXPECT_EQ(screen.errors.front().text, c.message);
+    if (c.op == FaultFileSystem::Op::kFlush) {
+      EXPECT_EQ(fs::file_size(first), 1u) << "the file that was there stays as it was";
+    }
+  }
+}
+
 TEST_F(RunTest, MissingMysqlDataFolderIsPassedOver) {
   EXPECT_EQ(RunFrom(tmp / "vexon7"), 0);
   EXPECT_FALSE(fs::exists(tmp / "mysql"));

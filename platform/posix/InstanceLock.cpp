@@ -4,12 +4,15 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 
 #include "platform/posix/PosixFileSystem.h"
 
@@ -74,14 +77,18 @@ int LockFirstByte(int fd) {
   return ::fcntl(fd, F_SETLK, &range) == 0 ? 0 : errno;  // a kernel without them
 }
 
+// The name of this machine's lock on a folder (see LockMachineName).
+std::string MachineName(const struct stat& folder) {
+  return "varnel-instalador:" + std::to_string(folder.st_dev) + ":" + std::to_string(folder.st_ino);
+}
+
 // This machine's lock on the folder: a name made of its device and inode in the abstract
 // socket namespace. Any user's run can bind it, nothing is left on disk, and it goes with the
 // process. 0, EADDRINUSE when another run holds it, or the error.
 int LockMachineName(RootLocks& locks) {
   struct stat folder {};
   if (::fstat(locks.root, &folder) != 0) return errno;
-  const std::string name =
-      "varnel-instalador:" + std::to_string(folder.st_dev) + ":" + std::to_string(folder.st_ino);
+  const std::string name = MachineName(folder);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   std::memcpy(address.sun_path + 1, name.data(), name.size());  // sun_path[0] = 0: abstract
@@ -93,7 +100,50 @@ int LockMachineName(RootLocks& locks) {
   return 0;
 }
 
+// Some line of the system's table `table` (/proc/locks, /proc/net/unix) holds `text`.
+bool TableHolds(const char* table, const std::string& text) {
+  std::ifstream in(table);
+  for (std::string line; std::getline(in, line);)
+    if (line.find(text) != std::string::npos) return true;
+  return false;
+}
+
 }  // namespace
+
+bool InstallRootBusy(const std::string& installRoot) {
+  PosixFileSystem files;
+  files.Confine(installRoot);
+  std::string host;
+  if (!files.HostPath(installRoot, host).ok()) return false;
+  const int root = ::open(host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (root < 0) return false;
+  struct stat folder {};
+  const bool known = ::fstat(root, &folder) == 0;
+  // The lock file's first byte, tested without taking it; a file that is missing, is no
+  // regular file or cannot be opened is held by nobody.
+  bool busy = false;
+  const int fd = ::openat(root, kRootLockFileName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  ::close(root);
+  if (fd >= 0) {
+    struct stat file {};
+    struct flock range {};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    range.l_start = 0;
+    range.l_len = 1;
+    if (::fstat(fd, &file) == 0 && S_ISREG(file.st_mode) && ::fcntl(fd, F_OFD_GETLK, &range) == 0)
+      busy = range.l_type != F_UNLCK;
+    ::close(fd);
+  }
+  if (busy || !known) return busy;
+  // The advisory lock on the folder, and this machine's name for it where the file system has
+  // no locks: both are read from the system's tables, so that nothing is taken even briefly.
+  char device[64];
+  std::snprintf(device, sizeof device, " %02x:%02x:%llu ", major(folder.st_dev),
+                minor(folder.st_dev), static_cast<unsigned long long>(folder.st_ino));
+  return TableHolds("/proc/locks", std::string(device)) ||
+         TableHolds("/proc/net/unix", "@" + MachineName(folder));
+}
 
 RootLock LockInstallRoot(const std::string& installRoot) {
   PosixFileSystem files;
@@ -123,8 +173,16 @@ RootLock LockInstallRoot(const std::string& installRoot) {
   const std::string notAFile =
       "something other than a file stands at " + std::string(kRootLockFileName) + " there.";
   for (int attempt = 0;; ++attempt) {
-    const int fd = ::openat(locks->root, kRootLockFileName,
-                            O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    // A lock file that is there is opened as it is; only a missing one is created. The run
+    // changes no file it did not create: a lock file of another mode keeps it.
+    bool created = false;
+    int fd = ::openat(locks->root, kRootLockFileName, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+      fd = ::openat(locks->root, kRootLockFileName,
+                    O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+      created = fd >= 0;
+      if (fd < 0 && errno == EEXIST && attempt < 100) continue;  // made meanwhile: open it
+    }
     if (fd < 0) {
       if (errno == ELOOP || errno == EISDIR || errno == ENXIO) return Failed(notAFile);
       return Failed(file + " cannot be created there. " + files.ErrnoError(errno, true).text());
@@ -132,8 +190,14 @@ RootLock LockInstallRoot(const std::string& installRoot) {
     locks->file = fd;
     struct stat mine {};
     if (::fstat(fd, &mine) != 0 || !S_ISREG(mine.st_mode)) return Failed(notAFile);
-    // Any user's run must be able to open it for writing to lock it.
-    if (mine.st_uid == ::geteuid() && (mine.st_mode & 0666) != 0666) (void)::fchmod(fd, 0666);
+    // A file with another name elsewhere (a hard link, which O_NOFOLLOW does not stop) is
+    // somebody else's file: it is neither locked nor deleted at the end.
+    if (mine.st_nlink > 1)
+      return Failed(file + " has " + std::to_string(mine.st_nlink) +
+                    " names (a hard link to a file elsewhere); it was left as it is.");
+    // Any user's run must be able to open it for writing to lock it; the umask may have taken
+    // bits from the file this run made.
+    if (created) (void)::fchmod(fd, 0666);
     const int error = LockFirstByte(fd);
     if (error == EAGAIN || error == EACCES) return Held();
     if (error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL) {

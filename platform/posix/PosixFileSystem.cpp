@@ -75,6 +75,14 @@ class PosixFile : public File {
     }
     return Status();
   }
+  Status Flush() override {
+    while (::fdatasync(fd_) != 0) {
+      if (errno == EINTR) continue;
+      // What could not be written back is a write fault, not a read one.
+      return errno == EIO ? fs_.Error(SysError::kWriteFault) : fs_.ErrnoError(errno, false);
+    }
+    return Status();
+  }
   Status Close() override {
     if (fd_ < 0) return Status();
     const int fd = fd_;
@@ -668,6 +676,24 @@ Status PosixFileSystem::DeleteFile(const std::string& path) {
   if (error != 0) return ErrnoError(error, error == ENOTDIR);
   Removed(host);
   return Status();
+}
+
+Status PosixFileSystem::FlushFileSystem(const std::string& path) {
+  std::string host;
+  if (Status s = HostPath(path, host); !s.ok()) return s;
+  // syncfs needs a handle that can be read; a folder the user may only enter (and write in)
+  // gives none, and then every file system is flushed.
+  const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno != EACCES) return ErrnoError(errno, true);
+    ::sync();
+    return Status();
+  }
+  const int flushed = ::syncfs(fd);
+  const int error = errno;
+  ::close(fd);
+  if (flushed == 0) return Status();
+  return error == EIO ? Error(SysError::kWriteFault) : ErrnoError(error, false);
 }
 
 Status PosixFileSystem::ListDirectory(const std::string& path, std::vector<std::string>& names) {

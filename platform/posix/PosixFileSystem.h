@@ -44,6 +44,7 @@ class PosixFileSystem : public FileSystem {
   Status MoveReplace(const std::string& from, const std::string& to) override;
   PathInfo Inspect(const std::string& path) override;
   Status DeleteFile(const std::string& path) override;
+  Status FlushFileSystem(const std::string& path) override;
   Status ListDirectory(const std::string& path, std::vector<std::string>& names) override;
   Status ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes) override;
   std::string FullPath(const std::string& path) override;

@@ -16,6 +16,11 @@ class FaultFile : public File {
     return Status();
   }
 
+  Status Flush() override {
+    if (Status s = fs_.Inject(FaultFileSystem::Op::kFlush, "Flush", ""); !s.ok()) return s;
+    return inner_->Flush();
+  }
+
   Status Close() override {
     const Status injected = fs_.Inject(FaultFileSystem::Op::kClose, "Close", "");
     const Status closed = inner_->Close();
@@ -94,6 +99,11 @@ Status FaultFileSystem::MoveReplace(const std::string& from, const std::string& 
 Status FaultFileSystem::DeleteFile(const std::string& path) {
   if (Status s = Inject(Op::kDeleteFile, "DeleteFile", path); !s.ok()) return s;
   return FileSystemWrapper::DeleteFile(path);
+}
+
+Status FaultFileSystem::FlushFileSystem(const std::string& path) {
+  if (Status s = Inject(Op::kFlushFileSystem, "FlushFileSystem", path); !s.ok()) return s;
+  return FileSystemWrapper::FlushFileSystem(path);
 }
 
 }  // namespace platform

@@ -22,6 +22,8 @@ class FaultFileSystem : public FileSystemWrapper {
     kClose,
     kMoveReplace,
     kDeleteFile,
+    kFlush,            // File::Flush
+    kFlushFileSystem,  // FileSystem::FlushFileSystem
   };
 
   using FileSystemWrapper::FileSystemWrapper;
@@ -43,6 +45,7 @@ class FaultFileSystem : public FileSystemWrapper {
   Status CreateFile(const std::string& path, bool mustBeNew, std::unique_ptr<File>& file) override;
   Status MoveReplace(const std::string& from, const std::string& to) override;
   Status DeleteFile(const std::string& path) override;
+  Status FlushFileSystem(const std::string& path) override;
 
  private:
   friend class FaultFile;

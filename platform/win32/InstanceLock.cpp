@@ -32,14 +32,51 @@ RootLock Failed(std::string reason) {
   return result;
 }
 
-}  // namespace
-
-RootLock LockInstallRoot(const std::string& installRoot) {
-  // Mutex names may not hold a backslash; the root is compared without regard to case.
+// The name of the install root's mutex in the namespace `space` ("Global\\" or "Local\\").
+// Mutex names may not hold a backslash; the root is compared without regard to case.
+bool MutexName(const char* space, const std::string& installRoot, std::wstring& name) {
   std::string key = LowerAscii(installRoot);
   for (char& c : key)
     if (c == '\\' || c == '/') c = '|';
   while (key.size() > 1 && key.back() == '|') key.pop_back();
+  return Widen(std::string(space) + "VarnelInstalador:" + key, name);
+}
+
+constexpr const char* kMutexSpaces[] = {"Global\\", "Local\\"};
+
+}  // namespace
+
+bool InstallRootBusy(const std::string& installRoot) {
+  // A run of this machine holds the mutex; opening it only looks.
+  for (const char* space : kMutexSpaces) {
+    std::wstring name;
+    if (!MutexName(space, installRoot, name)) return false;
+    if (const HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, name.c_str())) {
+      CloseHandle(mutex);
+      return true;
+    }
+  }
+  // A run of another machine holds the lock file's first byte: a shared lock of it is refused.
+  // The shared lock is let go at once; a run starting in that instant may find the root taken.
+  Win32FileSystem files;
+  std::wstring path;
+  if (!Widen(files.FullPath(installRoot + "\\" + kRootLockFileName), path)) return false;
+  if (path.size() >= MAX_PATH - 12 && path.rfind(L"\\\\", 0) != 0) path = L"\\\\?\\" + path;
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  OVERLAPPED first{};
+  bool busy = false;
+  if (LockFileEx(file, LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &first))
+    UnlockFileEx(file, 0, 1, 0, &first);
+  else
+    busy = GetLastError() == ERROR_LOCK_VIOLATION;
+  CloseHandle(file);
+  return busy;
+}
+
+RootLock LockInstallRoot(const std::string& installRoot) {
   // Open to everyone, so that a run of another account (a deployment agent running as SYSTEM)
   // finds this one's mutex instead of being refused access to it.
   SECURITY_DESCRIPTOR everyone;
@@ -50,10 +87,9 @@ RootLock LockInstallRoot(const std::string& installRoot) {
   // taken only where the global one is refused.
   HANDLE handle = nullptr;
   DWORD error = ERROR_SUCCESS;
-  for (const char* space : {"Global\\", "Local\\"}) {
+  for (const char* space : kMutexSpaces) {
     std::wstring name;
-    if (!Widen(std::string(space) + "VarnelInstalador:" + key, name))
-      return Failed("its name cannot be used for a lock.");
+    if (!MutexName(space, installRoot, name)) return Failed("its name cannot be used for a lock.");
     handle = CreateMutexW(&attributes, FALSE, name.c_str());
     error = GetLastError();
     if (handle != nullptr || error != ERROR_ACCESS_DENIED) break;

@@ -121,6 +121,11 @@ class Win32File : public File {
     return Status();
   }
 
+  Status Flush() override {
+    if (!FlushFileBuffers(handle_)) return fs_.SystemError();
+    return Status();
+  }
+
   Status Close() override {
     if (handle_ == INVALID_HANDLE_VALUE) return Status();
     const HANDLE handle = handle_;

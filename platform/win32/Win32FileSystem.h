@@ -37,6 +37,9 @@ class Win32FileSystem : public FileSystem {
   Status MoveReplace(const std::string& from, const std::string& to) override;
   PathInfo Inspect(const std::string& path) override;
   Status DeleteFile(const std::string& path) override;
+  // Does nothing: flushing a volume needs administrator rights; a replaced file is flushed
+  // before it is moved into place instead.
+  Status FlushFileSystem(const std::string&) override { return Status(); }
   Status ListDirectory(const std::string& path, std::vector<std::string>& names) override;
   Status ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes) override;
   std::string FullPath(const std::string& path) override;

@@ -2,7 +2,9 @@
 # The native instalador in hostile surroundings, one row of the table per environment: a
 # current folder deleted under it, links in place of the folders it writes into, an install
 # root other users cannot read (two runs of a normal user), one it cannot lock, a case-variant
-# sibling of the install root, a closed output pipe, and --verify over links.
+# sibling of the install root, a closed output pipe, lock files a run must not change (a hard
+# link to a file outside, one of another mode), and --verify over links or while a run holds
+# the root.
 #
 # Every row checks the exit code and the message, that nothing outside the install root changed
 # (the checksums of an "outside" folder next to it, full of victims), and the tree the run left:
@@ -77,6 +79,18 @@ put_edition() { in_the_way btn/pet "$1"; }
 put_txt() { in_the_way txt "$1"; }
 put_lockfile() {
   if [ "$1" = link ]; then ln -s "$outside/pict.txt" "$root/~instalador.lock"; fi
+}
+# A hard link to a private file outside: O_NOFOLLOW does not stop it, so the run must see its
+# other name and leave it alone (mode and bytes).
+put_hardlink() {
+  printf 'private' >"$outside/private"
+  chmod 0600 "$outside/private"
+  ln "$outside/private" "$root/~instalador.lock"
+}
+# A lock file a killed run left, of another mode than a run gives the one it creates.
+put_lock600() {
+  : >"$root/~instalador.lock"
+  chmod 0600 "$root/~instalador.lock"
 }
 put_none() { :; }
 # The user's own install root, which the user may enter and write in but not read; and one the
@@ -161,6 +175,45 @@ run_two_users() {
   wait "$pid"
   expect_status "the first run, let go on" 0 $?
 }
+# stop_a_run: a run of the root started in the background and stopped once it has written
+# files; its process is $pid. A run that ends first is started again.
+stop_a_run() {
+  local attempt n
+  for attempt in 1 2 3; do
+    (cd "$root" && exec "$exe" --silent </dev/null >/dev/null 2>&1) &
+    pid=$!
+    while kill -0 "$pid" 2>/dev/null; do
+      n=$(find "$root/btn" -type f 2>/dev/null | wc -l)
+      [ "$n" -ge 50 ] && kill -STOP "$pid" && return 0
+    done
+    wait "$pid"
+    echo "  (the run ended before it could be stopped; again)"
+    rm -rf "$root/btn"
+    [ "$attempt" -lt 3 ] && "put_$put" link
+  done
+  return 1
+}
+# A run over a lock file left by another: while it runs, the file keeps its mode.
+run_stopped() {
+  stop_a_run || fail "no run could be stopped"
+  stat -c %a "$root/~instalador.lock" >"$work/mode.txt" 2>&1
+  kill -CONT "$pid"
+  wait "$pid"
+  STATUS=$?
+  : >"$work/err.txt"
+}
+# --verify while a run holds the root: it compares nothing and writes nothing.
+run_verify_busy() {
+  stop_a_run || fail "no run could be stopped"
+  tree_before=$(tree_sum "$root")
+  (cd "$root" && "$exe" --verify </dev/null >"$work/err.txt" 2>&1)
+  STATUS=$?
+  [ "$(tree_sum "$root")" = "$tree_before" ] && pass "--verify wrote nothing" ||
+    fail "--verify changed the tree"
+  kill -CONT "$pid"
+  wait "$pid"
+  expect_status "the run --verify met, let go on" 0 $?
+}
 run_verify() {
   (cd "$root" && "$exe" --verify </dev/null >"$work/err.txt" 2>&1)
   STATUS=$?
@@ -224,6 +277,19 @@ tree_lockfile() {
   [ "$(ls -A "$root")" = "~instalador.lock" ] && [ -L "$root/~instalador.lock" ] &&
     pass "$1: nothing written, the link left as it was" || fail "$1: wrote $(ls -A "$root")"
 }
+tree_hardlink() {
+  [ "$(ls -A "$root")" = "~instalador.lock" ] && [ "$(stat -c %h "$root/~instalador.lock")" = 2 ] &&
+    pass "$1: nothing written, the link left as it was" || fail "$1: wrote $(ls -A "$root")"
+  [ "$(stat -c %a "$outside/private")" = 600 ] && pass "$1: the outside file keeps its mode 0600" ||
+    fail "$1: the outside file's mode became $(stat -c %a "$outside/private")"
+  [ "$(cat "$outside/private")" = private ] && pass "$1: the outside file keeps its bytes" ||
+    fail "$1: the outside file's bytes changed"
+}
+tree_lock600() {
+  [ "$(cat "$work/mode.txt")" = 600 ] && pass "$1: the lock file kept its mode 0600 while locked" ||
+    fail "$1: the lock file's mode while locked: $(cat "$work/mode.txt")"
+  tree_clean "$1"
+}
 tree_gone() {
   [ -z "$(ls -A "$root")" ] && pass "$1: nothing created" || fail "$1: created $(ls -A "$root")"
 }
@@ -240,12 +306,15 @@ cases=(
   "link in place of an edition folder|edition|plain|1|\\btn\\pet\\cliente1.bmp\". The system cannot find the path specified.|edition"
   "link in place of txt|txt|plain|0|-|txt"
   "link at the lock file's name|lockfile|plain|1|: something other than a file stands at ~instalador.lock there.|lockfile"
+  "hard link to a private file at the lock file's name|hardlink|plain|1|: the lock file ~instalador.lock has 2 names (a hard link to a file elsewhere); it was left as it is. Nothing was installed.|hardlink"
+  "lock file of mode 0600 left by a killed run|lock600|stopped|0|-|lock600"
   "root other users cannot read, two runs of a user|unreadable|two_users|75|Another installation is running in|clean"
   "root a user can neither read nor write|unlockable|as_user|1|: the lock file ~instalador.lock cannot be created there. Access is denied.|empty"
   "case-variant sibling of the install root|sibling|plain|0|-|sibling"
   "closed output pipe|none|closed_pipe|0|-|clean"
   "--verify: a link to a correct copy in place of a file|file_link|verify|1|not a regular file  @ROOT@\\btn\\erp\\cliente1.bmp|unchanged"
   "--verify: a folder in place of a file|file_folder|verify|1|not a regular file  @ROOT@\\btn\\erp\\cliente1.bmp|unchanged"
+  "--verify while a run holds the root|none|verify_busy|75|Another installation is running in @ROOT@. Nothing was compared; try again when it has ended.|clean"
   "--verify: a link to a correct copy in place of an edition folder|folder_link|verify|1|9403 files checked under @ROOT@\\btn: 8838 as installed, 0 missing, 0 different, 565 not a regular file; 0 extra.|unchanged"
 )
 
@@ -275,7 +344,7 @@ for row in "${cases[@]}"; do
       messages | grep -qF "Cannot create file \"$(winpath "$root")\\btn\\" &&
         pass "$name: the error names a file of the install root" ||
         fail "$name: the error names no file of the install root" ;;
-    unlockable | lockfile)
+    unlockable | lockfile | hardlink)
       messages | grep -qF "Cannot lock the install root $(winpath "$root"): " &&
         pass "$name: the error names the install root" || fail "$name: $(messages)" ;;
   esac

@@ -143,6 +143,12 @@ if [ -n "$native" ]; then
       fail "the Windows run said: $(tr -d '\r' <"$work/out.txt" | head -2)"
     [ "$(find "$d7/sistemas/vexon7" -type f | wc -l)" -eq "$before" ] &&
       pass "the Windows run wrote nothing" || fail "the Windows run wrote files"
+    # --verify meets the native run's lock on the lock file's first byte.
+    RUN_STATUS=82 run_in "$d7/sistemas/vexon7" "$exe" --verify
+    expect_status "--verify under Wine beside a native run" 82 "$STATUS"
+    tr -d '\r' <"$work/out.txt" | grep -qF 'Another installation is running in d:\sistemas\vexon7. Nothing was compared' &&
+      pass "--verify under Wine finds the install root taken by the native run" ||
+      fail "--verify under Wine said: $(tr -d '\r' <"$work/out.txt" | head -2)"
     kill -CONT "$holder"
   else
     fail "the native run ended before it could be stopped"
@@ -252,10 +258,15 @@ n=$(find "$d6/Ação/vexon7/btn" -type f 2>/dev/null | wc -l)
 mkdir -p "$d6/busy/vexon7"
 hold_root_lock "$d6" 'd:\busy\vexon7'
 run_batch "$d6/busy/vexon7" --silent
-release_root_lock
 expect_status "a run while another holds the install root" 1618 "$STATUS"
 tr -d '\r' <"$work/out.txt" | grep -q 'Another installation is running' &&
   pass "the second run says another installation is running" || fail "message: $(tr -d '\r' <"$work/out.txt" | head -2)"
+# --verify meets the holder's mutex and compares nothing.
+run_batch "$d6/busy/vexon7" --verify
+release_root_lock
+expect_status "--verify while another run holds the install root" 1618 "$STATUS"
+tr -d '\r' <"$work/out.txt" | grep -q 'Another installation is running in d:\\busy\\vexon7. Nothing was compared' &&
+  pass "--verify says another installation is running" || fail "message: $(tr -d '\r' <"$work/out.txt" | head -2)"
 [ ! -e "$d6/busy/vexon7/btn" ] && pass "the second run writes nothing" || fail "the second run wrote"
 
 # A file that cannot be written: exit code 1, and the log names it.
