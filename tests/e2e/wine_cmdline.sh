@@ -54,6 +54,8 @@ grep -q ' end: .* exit code 0$' "$d/verify.log" && pass "/LOG= after the final b
   fail "no log at d:\\verify.log"
 run_line '--verify --strict /DIR="d:\Sistemas Varnel\vexon7\"'
 expect_status "--verify --strict with Thumbs.db and desktop.ini" 1 "$STATUS"
+said | grep -qF '9403 as installed, 0 missing, 0 different; 2 extra (--strict: they fail the check).' &&
+  pass "--verify --strict fails on the extra files alone" || fail "--verify --strict: $(said | tail -2)"
 
 # /D= as the last argument, unquoted, spaces and all.
 run_line '--verify /D=d:\Sistemas Varnel\vexon7'
