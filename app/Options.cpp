@@ -1,5 +1,6 @@
 #include "app/Options.h"
 
+#include <span>
 #include <string_view>
 
 #include "platform/Text.h"
@@ -21,6 +22,37 @@ bool SwitchWithValue(std::string_view arg, std::string_view name, std::string& v
   value = std::string(arg.substr(name.size() + 2));
   return true;
 }
+bool AnySwitch(std::string_view arg, std::span<const std::string_view> names) {
+  for (std::string_view name : names)
+    if (Switch(arg, name)) return true;
+  return false;
+}
+bool AnySwitchWithValue(std::string_view arg, std::span<const std::string_view> names) {
+  std::string value;
+  for (std::string_view name : names)
+    if (SwitchWithValue(arg, name, value)) return true;
+  return false;
+}
+
+// The switches of installer templates that are --silent.
+constexpr std::string_view kSilentSwitches[] = {"SILENT", "VERYSILENT", "SUPPRESSMSGBOXES", "S",
+                                                "QN"};
+// Switches of Inno Setup command lines that have no meaning here: no start-up prompt to skip,
+// no cancel button, no restart, no running application holds a picture, no program group,
+// icons, languages, tasks, components or set-up types. Accepted, ignored, named in the log.
+constexpr std::string_view kIgnoredSwitches[] = {"SP-",
+                                                 "NOCANCEL",
+                                                 "NORESTART",
+                                                 "CLOSEAPPLICATIONS",
+                                                 "NOCLOSEAPPLICATIONS",
+                                                 "FORCECLOSEAPPLICATIONS",
+                                                 "NOFORCECLOSEAPPLICATIONS",
+                                                 "LOGCLOSEAPPLICATIONS",
+                                                 "RESTARTAPPLICATIONS",
+                                                 "NORESTARTAPPLICATIONS",
+                                                 "NOICONS"};
+constexpr std::string_view kIgnoredSwitchesWithValue[] = {"LANG",       "TASKS", "MERGETASKS",
+                                                          "COMPONENTS", "TYPE",  "GROUP"};
 
 // "--name VALUE" or "--name=VALUE"; moves `i` past the value.
 enum class Valued { kNo, kYes, kMissing };
@@ -40,6 +72,47 @@ Valued LongWithValue(const std::vector<std::string>& args, std::size_t& i, std::
   return Valued::kNo;
 }
 
+// The log's spellings: --log FILE, --log=FILE, /LOG=FILE, /LOG (an empty text: the default
+// log; "/LOG=" alone is taken the same way). Moves `i` past the value.
+Valued LogArgument(const std::vector<std::string>& args, std::size_t& i, std::string& value) {
+  if (const Valued log = LongWithValue(args, i, "--log", value); log != Valued::kNo)
+    return log == Valued::kYes && value.empty() ? Valued::kMissing : log;
+  if (SwitchWithValue(args[i], "LOG", value)) return Valued::kYes;
+  if (Switch(args[i], "LOG")) {
+    value.clear();
+    return Valued::kYes;
+  }
+  return Valued::kNo;
+}
+
+// Whether `word` alone is one of the options or switches this program knows.
+bool KnownOption(const std::string& word) {
+  static constexpr std::string_view kLong[] = {"--silent", "--list", "--verify", "--strict",
+                                               "--help",   "-h",     "--version"};
+  for (std::string_view option : kLong)
+    if (word == option) return true;
+  for (std::string_view prefix : {"--root", "--log"})
+    if (word.starts_with(prefix) && (word.size() == prefix.size() || word[prefix.size()] == '='))
+      return true;
+  static constexpr std::string_view kOthers[] = {"?", "HELP", "LOG"};
+  static constexpr std::string_view kOthersWithValue[] = {"DIR", "LOG", "D"};
+  return AnySwitch(word, kSilentSwitches) || AnySwitch(word, kIgnoredSwitches) ||
+         AnySwitch(word, kOthers) || AnySwitchWithValue(word, kIgnoredSwitchesWithValue) ||
+         AnySwitchWithValue(word, kOthersWithValue);
+}
+
+// The words of a /D= folder after its first, where a switch given after /D= ends up.
+std::vector<std::string> LaterWords(const std::string& value) {
+  std::vector<std::string> words;
+  for (std::size_t at = value.find_first_of(" \t"); at != std::string::npos;) {
+    const std::size_t begin = value.find_first_not_of(" \t", at);
+    if (begin == std::string::npos) break;
+    at = value.find_first_of(" \t", begin);
+    words.push_back(value.substr(begin, at == std::string::npos ? at : at - begin));
+  }
+  return words;
+}
+
 }  // namespace
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -57,15 +130,17 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     std::string value;
-    if (arg == "--silent" || Switch(arg, "SILENT") || Switch(arg, "VERYSILENT") ||
-        Switch(arg, "SUPPRESSMSGBOXES") || Switch(arg, "S") || Switch(arg, "QN")) {
+    if (arg == "--silent" || AnySwitch(arg, kSilentSwitches)) {
       options.silent = true;
-    } else if (Switch(arg, "NORESTART")) {
-      // Nothing here ever asks for a restart.
+    } else if (AnySwitch(arg, kIgnoredSwitches) ||
+               AnySwitchWithValue(arg, kIgnoredSwitchesWithValue)) {
+      options.ignored.push_back(arg);
     } else if (arg == "--list") {
       if (!setMode(Mode::kList)) return std::nullopt;
     } else if (arg == "--verify") {
       if (!setMode(Mode::kVerify)) return std::nullopt;
+    } else if (arg == "--strict") {
+      options.strict = true;
     } else if (arg == "--help" || arg == "-h" || Switch(arg, "?") || Switch(arg, "HELP")) {
       options.mode = Mode::kHelp;
       return options;  // what follows is not looked at
@@ -84,27 +159,61 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         return std::nullopt;
       }
       options.root = value;
-    } else if (const Valued log = LongWithValue(args, i, "--log", value); log != Valued::kNo) {
-      if (log == Valued::kMissing || value.empty()) {
+    } else if (SwitchWithValue(arg, "D", value)) {
+      // The folder is the rest of the command line, unquoted, spaces and all: the Windows
+      // build keeps it as one argument; elsewhere the shell has split it, and its words are
+      // joined again with single spaces.
+      for (++i; i < args.size(); ++i) value += " " + args[i];
+      if (value.empty()) {
+        error = "/D= needs a folder: /D=PATH, as the last argument.";
+        return std::nullopt;
+      }
+      for (const std::string& word : LaterWords(value)) {
+        if (KnownOption(word)) {
+          error = "/D= takes the rest of the command line as the folder, so it comes last; \"" +
+                  word + "\" follows it. Put it before /D=, or give /DIR=\"PATH\" instead.";
+          return std::nullopt;
+        }
+      }
+      options.root = value;
+    } else if (const Valued log = LogArgument(args, i, value); log != Valued::kNo) {
+      if (log == Valued::kMissing) {
         error = "--log needs a file: --log FILE.";
         return std::nullopt;
       }
       options.log = value;
-    } else if (SwitchWithValue(arg, "LOG", value)) {
-      options.log = value;  // "/LOG=" alone: the default log, as "/LOG"
-    } else if (Switch(arg, "LOG")) {
-      options.log = std::string();
     } else {
       error = "Unknown argument \"" + arg + "\". Run instalador --help to see the options.";
       return std::nullopt;
     }
   }
+  if (options.strict && options.mode != Mode::kVerify) {
+    error = "--strict goes with --verify: instalador --verify --strict.";
+    return std::nullopt;
+  }
   return options;
+}
+
+std::optional<std::string> NamedLog(const std::vector<std::string>& args) {
+  // A /D= that the Windows build kept as one argument may hold the log's switch among its words.
+  std::vector<std::string> words;
+  for (const std::string& arg : args) {
+    words.push_back(arg);
+    if (std::string value; SwitchWithValue(arg, "D", value))
+      for (std::string& word : LaterWords(value)) words.push_back(std::move(word));
+  }
+  std::optional<std::string> log;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    std::string value;
+    if (LogArgument(words, i, value) == Valued::kYes) log = value;
+  }
+  return log;
 }
 
 std::string HelpText() {
   return std::string(
-             "Usage: instalador [--silent] [--root FOLDER] [--log FILE] [--list | --verify]\n"
+             "Usage: instalador [--silent] [--root FOLDER] [--log FILE]\n"
+             "                  [--list | --verify [--strict]]\n"
              "       instalador --help | --version\n"
              "\n"
              "Installs the Varnel system's button images under the install root: the current\n"
@@ -117,20 +226,26 @@ std::string HelpText() {
              "                 dedudodevorud subfolder) instead of the current folder\n"
              "  --log FILE     append a record of the run to FILE (UTF-8, one line per event)\n"
              "  --verify       compare the installed tree with what an installation writes; list\n"
-             "                 each file missing, different or extra; writes nothing\n"
+             "                 each file missing, different or not a regular file (these fail\n"
+             "                 the check) and each extra file (listed only); writes nothing\n"
+             "  --strict       with --verify: extra files fail the check too\n"
              "  --list         print the write plan: path, sheet, routine, component, slot and\n"
              "                 size of every write, tab-separated, in order; writes nothing\n"
              "  --help         this text\n"
              "  --version      the program's version\n"
              "\n"
              "Switches of installer templates, in any letter case: /SILENT, /VERYSILENT,\n"
-             "/SUPPRESSMSGBOXES, /S and /QN are --silent; /DIR=FOLDER is --root; /LOG=FILE is\n"
-             "--log, and /LOG alone writes instalador.log in the temporary folder; /? and /HELP\n"
-             "are --help; /NORESTART is accepted and changes nothing.\n"
+             "/SUPPRESSMSGBOXES, /S and /QN are --silent; /DIR=FOLDER is --root, and so is\n"
+             "/D=FOLDER as the last argument (the rest of the line, spaces and all); /LOG=FILE\n"
+             "is --log, and /LOG alone writes instalador.log in the temporary folder; /? and\n"
+             "/HELP are --help. /SP-, /NOCANCEL, /NORESTART, /NOICONS, /CLOSEAPPLICATIONS and\n"
+             "the other ...APPLICATIONS switches, /LANG=, /TASKS=, /MERGETASKS=, /COMPONENTS=,\n"
+             "/TYPE= and /GROUP= are accepted and ignored (the log names them).\n"
              "\n"
-             "Exit codes: 0 done (or tree as installed); 1 an error was reported (what could be\n"
-             "installed was installed), the tree differs, or the install root cannot be used;\n"
-             "2 unknown argument; ") +
+             "Exit codes: 0 done (or, for --verify, every file as installed); 1 an error was\n"
+             "reported (what could be installed was installed), a file differs, is missing or\n"
+             "is not a regular file (with --strict, or is extra), or the install root cannot be\n"
+             "used; 2 unknown argument; ") +
          std::to_string(kExitAnotherInstallation) +
          " another installation is running on the same install root\n"
          "(try again later).\n";

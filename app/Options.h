@@ -19,6 +19,12 @@ struct Options {
   std::optional<std::string> root;
   // The log file; an empty text asks for instalador.log in the temporary folder.
   std::optional<std::string> log;
+  // --verify --strict: a file in an edition folder that an installation does not write fails
+  // the check too.
+  bool strict = false;
+  // Switches of other installers' command lines that mean nothing here (/SP-, /NOCANCEL,
+  // /TASKS=...), as given: accepted, and named in the log.
+  std::vector<std::string> ignored;
 };
 
 // Exit codes: what deployment tools read.
@@ -37,6 +43,11 @@ inline constexpr int kExitAnotherInstallation = 75;
 // The options, or nothing with `error` set to a message for the user. Arguments after --help
 // or --version are not looked at.
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
+
+// The log a command line names (--log FILE, --log=FILE, /LOG=FILE, or /LOG: an empty text), the
+// last one as for ParseOptions, looked for in a line ParseOptions refuses too, so that the
+// refusal reaches the log the deployment tool reads.
+std::optional<std::string> NamedLog(const std::vector<std::string>& args);
 
 // The text of --help.
 std::string HelpText();

@@ -64,7 +64,8 @@ int ListPlan(platform::FileSystem& fs, const InstallRoot& root, std::FILE* out, 
   return code;
 }
 
-int VerifyTree(platform::FileSystem& fs, const InstallRoot& root, std::FILE* out, std::FILE* err) {
+int VerifyTree(platform::FileSystem& fs, const InstallRoot& root, bool strict, std::FILE* out,
+               std::FILE* err) {
   KeepingSink sink;
   if (RecordPlan(fs, root, err, sink) != 0) {
     std::fprintf(err, "The installation could not be worked out; nothing was compared.\n");
@@ -130,12 +131,16 @@ int VerifyTree(platform::FileSystem& fs, const InstallRoot& root, std::FILE* out
   // The count of paths that are no regular file is shown when there are any.
   const std::string notRegularText =
       notRegular == 0 ? std::string() : ", " + std::to_string(notRegular) + " not a regular file";
+  // Extra files are information unless the check is strict; the summary says which.
+  const char* extraText = extra == 0 ? ""
+                          : strict   ? " (--strict: they fail the check)"
+                                     : " (listed only: they do not fail the check)";
   std::fprintf(out,
                "%zu files checked under %s: %zu as installed, %zu missing, %zu different%s; "
-               "%zu extra.\n",
+               "%zu extra%s.\n",
                expected.size(), fs.FullPath(root.Btn()).c_str(), same, missing, different,
-               notRegularText.c_str(), extra);
-  return missing + different + notRegular + extra == 0 ? 0 : 1;
+               notRegularText.c_str(), extra, extraText);
+  return missing + different + notRegular + (strict ? extra : 0) == 0 ? 0 : 1;
 }
 
 }  // namespace varnel

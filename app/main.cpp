@@ -1,6 +1,7 @@
 // instalador: lays down the Varnel product's button images under the install root.
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,27 @@ std::string LogPath(const std::string& given) {
   return folder + "instalador.log";
 }
 
+// The log's first line: the version, the arguments, who runs it where.
+std::string StartLine(const std::vector<std::string>& args) {
+  return "start: instalador " + std::string(VARNEL_VERSION) + ", arguments " +
+         varnel::DescribeArguments(args) + ", user " + platform::UserName() + ", machine " +
+         platform::MachineName();
+}
+
+// A refused command line leaves its reason in the log it names, when it names one: that log
+// is where the deployment tool's administrators look. A log that cannot be opened changes
+// nothing; the reason is on stderr anyway.
+void LogRefusal(const std::vector<std::string>& args, const std::string& reason) {
+  const std::optional<std::string> log = varnel::NamedLog(args);
+  if (!log) return;
+  auto files = platform::MakeNativeFileSystem();
+  varnel::RunRecord record(*files);
+  if (!record.OpenLog(LogPath(*log)).ok()) return;
+  record.Note(StartLine(args));
+  record.Note("refused: " + reason);
+  record.Finish(varnel::kUsageExitCode);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -37,6 +59,7 @@ int main(int argc, char** argv) {
   if (!options) {
     platform::UseParentConsole();
     std::fprintf(stderr, "%s\n", error.c_str());
+    LogRefusal(args, error);
     return varnel::kUsageExitCode;
   }
   const bool install = options->mode == varnel::Mode::kInstall;
@@ -78,9 +101,9 @@ int main(int argc, char** argv) {
       return varnel::kExitError;
     }
   }
-  record.Note("start: instalador " + std::string(VARNEL_VERSION) + ", arguments " +
-              varnel::DescribeArguments(args) + ", user " + platform::UserName() + ", machine " +
-              platform::MachineName());
+  record.Note(StartLine(args));
+  if (!options->ignored.empty())
+    record.Note("ignored: " + varnel::DescribeArguments(options->ignored));
   if (!unattended.empty()) record.Note("unattended (" + unattended + "): running as --silent");
   const auto fail = [&](const std::string& text, int code) {
     tell(text);
@@ -103,7 +126,7 @@ int main(int argc, char** argv) {
   if (!install) {
     const int code = options->mode == varnel::Mode::kList
                          ? varnel::ListPlan(*files, *root, stdout, stderr)
-                         : varnel::VerifyTree(*files, *root, stdout, stderr);
+                         : varnel::VerifyTree(*files, *root, options->strict, stdout, stderr);
     record.Finish(code);
     return code;
   }

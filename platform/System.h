@@ -9,7 +9,9 @@
 namespace platform {
 
 // The program's arguments as UTF-8, without the program's name. On Windows they are read from
-// the wide command line, so any folder name arrives whole whatever the ANSI code page.
+// the wide command line, so any folder name arrives whole whatever the ANSI code page, and split
+// by SplitWindowsCommandLine (platform/CommandLine.h): a backslash before a closing quote stays
+// a backslash, and /D= takes the rest of the line.
 std::vector<std::string> CommandLineArguments(int argc, char** argv);
 
 // The account running the program and the machine's name; "?" when the system cannot say.

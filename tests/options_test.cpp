@@ -12,6 +12,7 @@
 
 #include "app/Options.h"
 #include "export/PictureFile.h"
+#include "platform/CommandLine.h"
 #include "platform/InstanceLock.h"
 #include "platform/ReadOnlyFileSystem.h"
 #include "platform/posix/PosixFileSystem.h"
@@ -34,6 +35,8 @@ TEST(Options, CommandLines) {
     bool silent;
     std::optional<std::string> root;
     std::optional<std::string> log;
+    bool strict = false;
+    std::vector<std::string> ignored = {};
   };
   const std::nullopt_t none = std::nullopt;
   const Case cases[] = {
@@ -73,7 +76,9 @@ TEST(Options, CommandLines) {
        Mode::kInstall,
        true,
        "d:\\vexon7",
-       "d:\\log.txt"},
+       "d:\\log.txt",
+       false,
+       {"/NORESTART"}},
       {{"/silent"}, true, Mode::kInstall, true, none, none},
       {{"/s"}, true, Mode::kInstall, true, none, none},
       {{"/qn"}, true, Mode::kInstall, true, none, none},
@@ -86,6 +91,74 @@ TEST(Options, CommandLines) {
       {{"/DIR"}, false, Mode::kInstall, false, none, none},
       {{"/X"}, false, Mode::kInstall, false, none, none},
       {{"/SILENTLY"}, false, Mode::kInstall, false, none, none},
+      // --verify --strict: extra files fail the check too; alone it means nothing.
+      {{"--verify", "--strict"}, true, Mode::kVerify, false, none, none, true},
+      {{"--strict", "--root", "d:\\v", "--verify"},
+       true,
+       Mode::kVerify,
+       false,
+       "d:\\v",
+       none,
+       true},
+      {{"--strict"}, false, Mode::kInstall, false, none, none},
+      {{"--strict", "--list"}, false, Mode::kInstall, false, none, none},
+      {{"--strict", "--help"}, true, Mode::kHelp, false, none, none, true},
+      // A line copied from an Inno Setup deployment: its switches that mean nothing here are
+      // accepted as given and reported.
+      {{"/VERYSILENT", "/SUPPRESSMSGBOXES", "/NORESTART", "/SP-", "/CLOSEAPPLICATIONS",
+        "/DIR=C:\\vexon7"},
+       true,
+       Mode::kInstall,
+       true,
+       "C:\\vexon7",
+       none,
+       false,
+       {"/NORESTART", "/SP-", "/CLOSEAPPLICATIONS"}},
+      {{"/sp-", "/NoCancel", "/NOCLOSEAPPLICATIONS", "/RESTARTAPPLICATIONS", "/NOICONS",
+        "/LANG=portuguese", "/TASKS=\"desktopicon,quicklaunch\"", "/COMPONENTS=", "/TYPE=full",
+        "/GROUP=Varnel Sistemas", "--verify"},
+       true,
+       Mode::kVerify,
+       false,
+       none,
+       none,
+       false,
+       {"/sp-", "/NoCancel", "/NOCLOSEAPPLICATIONS", "/RESTARTAPPLICATIONS", "/NOICONS",
+        "/LANG=portuguese", "/TASKS=\"desktopicon,quicklaunch\"", "/COMPONENTS=", "/TYPE=full",
+        "/GROUP=Varnel Sistemas"}},
+      {{"/SP"}, false, Mode::kInstall, false, none, none},
+      {{"/LANG"}, false, Mode::kInstall, false, none, none},
+      {{"/NOCANCEL=1"}, false, Mode::kInstall, false, none, none},
+      {{"/LOADINF=c:\\setup.inf"}, false, Mode::kInstall, false, none, none},
+      // /D=: the rest of the command line is the folder. Split by a shell, its words are
+      // joined with single spaces; as one argument (the Windows build) it stays as it is.
+      {{"/S", "/D=C:\\Sistemas Varnel\\vexon7"},
+       true,
+       Mode::kInstall,
+       true,
+       "C:\\Sistemas Varnel\\vexon7",
+       none},
+      {{"/S", "/D=C:\\Sistemas", "Varnel", "Lda\\vexon7"},
+       true,
+       Mode::kInstall,
+       true,
+       "C:\\Sistemas Varnel Lda\\vexon7",
+       none},
+      {{"/d=/srv/a", "/b"}, true, Mode::kInstall, false, "/srv/a /b", none},
+      {{"/D=C:\\a  b"}, true, Mode::kInstall, false, "C:\\a  b", none},
+      {{"/DIR=d:\\x", "/D=d:\\y"}, true, Mode::kInstall, false, "d:\\y", none},
+      // /D= not last: a switch after it would be taken for part of the folder.
+      {{"/D=C:\\vexon7", "/S"}, false, Mode::kInstall, false, none, none},
+      {{"/D=C:\\Sistemas Varnel\\vexon7 /LOG=c:\\x.log"}, false, Mode::kInstall, false, none, none},
+      {{"/D=C:\\vexon7", "--verify"}, false, Mode::kInstall, false, none, none},
+      {{"/D="}, false, Mode::kInstall, false, none, none},
+      // A value that ends in a backslash, as a batch file's /DIR="...\" gives it.
+      {{"/DIR=D:\\Sistemas Varnel\\vexon7\\", "/LOG=D:\\logs\\"},
+       true,
+       Mode::kInstall,
+       false,
+       "D:\\Sistemas Varnel\\vexon7\\",
+       "D:\\logs\\"},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -100,18 +173,87 @@ TEST(Options, CommandLines) {
     EXPECT_EQ(options->silent, c.silent) << shown;
     EXPECT_EQ(options->root, c.root) << shown;
     EXPECT_EQ(options->log, c.log) << shown;
+    EXPECT_EQ(options->strict, c.strict) << shown;
+    EXPECT_EQ(options->ignored, c.ignored) << shown;
   }
   std::string error;
   ParseOptions({"--bogus"}, error);
   EXPECT_EQ(error, "Unknown argument \"--bogus\". Run instalador --help to see the options.");
   ParseOptions({"/VERYSILENT", "/BOGUS=1"}, error);
   EXPECT_EQ(error, "Unknown argument \"/BOGUS=1\". Run instalador --help to see the options.");
+  ParseOptions({"/D=C:\\vexon7", "/SUPPRESSMSGBOXES"}, error);
+  EXPECT_EQ(error,
+            "/D= takes the rest of the command line as the folder, so it comes last; "
+            "\"/SUPPRESSMSGBOXES\" follows it. Put it before /D=, or give /DIR=\"PATH\" instead.");
+}
+
+// A refused line still names its log, so the refusal reaches the log the deployment reads.
+TEST(Options, TheLogOfARefusedLine) {
+  struct Case {
+    std::vector<std::string> args;
+    std::optional<std::string> log;
+  };
+  const Case cases[] = {
+      {{"/VERYSILENT", "/BOGUS", "/LOG=c:\\windows\\temp\\i.log"}, "c:\\windows\\temp\\i.log"},
+      {{"--log", "x.log", "--bogus"}, "x.log"},
+      {{"--bogus", "--log=y.log"}, "y.log"},
+      {{"--log=a.log", "/LOG=b.log", "--strict"}, "b.log"},
+      {{"/log", "--strict"}, ""},
+      {{"--strict", "--log"}, std::nullopt},
+      {{"--log=", "--bogus"}, std::nullopt},
+      {{"--bogus", "/DIR=c:\\v"}, std::nullopt},
+      // /D= not last, kept whole by the Windows build: the log among its words still counts.
+      {{"/D=C:\\vexon7 /LOG=C:\\Windows\\Temp\\i.log"}, "C:\\Windows\\Temp\\i.log"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    ASSERT_FALSE(ParseOptions(c.args, error)) << DescribeArguments(c.args);
+    EXPECT_EQ(NamedLog(c.args), c.log) << DescribeArguments(c.args);
+  }
 }
 
 TEST(Options, ArgumentsAsTheLogRecordsThem) {
   EXPECT_EQ(DescribeArguments({}), "(none)");
   EXPECT_EQ(DescribeArguments({"--silent", "--root", "c:\\Program Files\\x", "say \"hi\"", ""}),
             "--silent --root \"c:\\Program Files\\x\" \"say \\\"hi\\\"\" \"\"");
+}
+
+// The Windows build's command line, split: a backslash before a closing quote stays, the quote
+// closes; /D= takes the rest of the line.
+TEST(WindowsCommandLine, Splitting) {
+  struct Case {
+    std::string_view line;
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+      {"instalador.exe", {}},
+      {"  \"C:\\Program Files\\Varnel\\instalador.exe\" --silent", {"--silent"}},
+      {"\"C:\\Program Files\\Varnel\\instalador.exe\"", {}},
+      // A deployment library's line: the folder's final backslash before the closing quote.
+      {"instalador.exe /VERYSILENT /SUPPRESSMSGBOXES /NORESTART /SP- /CLOSEAPPLICATIONS "
+       "/DIR=\"D:\\Sistemas Varnel\\vexon7\\\" /LOG=\"D:\\Sistemas Varnel\\i.log\"",
+       {"/VERYSILENT", "/SUPPRESSMSGBOXES", "/NORESTART", "/SP-", "/CLOSEAPPLICATIONS",
+        "/DIR=D:\\Sistemas Varnel\\vexon7\\", "/LOG=D:\\Sistemas Varnel\\i.log"}},
+      {"x.exe /DIR=\"d:\\Sistemas Varnel\\vexon7\\\" /SUPPRESSMSGBOXES",
+       {"/DIR=d:\\Sistemas Varnel\\vexon7\\", "/SUPPRESSMSGBOXES"}},
+      {"x.exe \"/LOG=C:\\Logs\\\"", {"/LOG=C:\\Logs\\"}},
+      {"x.exe --root \"a b\\\\\" c", {"--root", "a b\\\\", "c"}},
+      {"x.exe /DIR=\"D:\\A\xC3\xA7\xC3\xA3o\\vexon7\\\"",
+       {"/DIR=D:\\A\xC3\xA7\xC3\xA3o\\vexon7\\"}},
+      // Blanks, empty arguments, quotes inside an argument, a quote left open.
+      {"x.exe  a\tb   \"\"  \"\" ", {"a", "b", "", ""}},
+      {"x.exe \"a b\"c d\"e f\"", {"a bc", "de f"}},
+      {"x.exe a\"\"b", {"ab"}},
+      {"x.exe \"open  end", {"open  end"}},
+      // /D=: the rest of the line as it stands, trailing blanks left out.
+      {"x.exe /S /D=C:\\Sistemas Varnel\\vexon7  ", {"/S", "/D=C:\\Sistemas Varnel\\vexon7"}},
+      {"x.exe /d=C:\\a  \"b\" /S", {"/d=C:\\a  \"b\" /S"}},
+      {"x.exe \"/D=C:\\a b\" /S", {"/D=C:\\a b", "/S"}},
+      {"x.exe /DIR=c:\\x /D /Dx=1", {"/DIR=c:\\x", "/D", "/Dx=1"}},
+      {"/D=x.exe /S", {"/S"}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(platform::SplitWindowsCommandLine(c.line), c.args) << c.line;
 }
 
 // The install root of a host folder, as the program composes it.

@@ -2,8 +2,7 @@
 
 #include "platform/win32/Windows.h"
 
-#include <shellapi.h>
-
+#include "platform/CommandLine.h"
 #include "platform/Text.h"
 #include "platform/win32/Win32FileSystem.h"
 
@@ -22,14 +21,10 @@ std::string Comparable(std::string path) {
 
 }  // namespace
 
-std::vector<std::string> CommandLineArguments(int argc, char** argv) {
-  int count = 0;
-  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (wide == nullptr) return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
-  std::vector<std::string> args;
-  for (int i = 1; i < count; ++i) args.push_back(Narrow(wide[i]));
-  LocalFree(wide);
-  return args;
+// The wide command line as it was given, split by the installer's own rule (a backslash before
+// a closing quote stays a backslash), not CommandLineToArgvW's.
+std::vector<std::string> CommandLineArguments(int, char**) {
+  return SplitWindowsCommandLine(Narrow(GetCommandLineW()));
 }
 
 std::string UserName() {

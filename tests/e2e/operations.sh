@@ -72,6 +72,52 @@ run_here "$root" --verify
 expect_status "--verify on a clean tree" 0 "$STATUS"
 grep -q '9403 files checked' "$work/out.txt" && pass "--verify sums up" ||
   fail "--verify summary: $(tail -1 "$work/out.txt")"
+# Explorer's Thumbs.db and desktop.ini in picture folders: listed, not a failure, unless strict.
+printf 'thumbs' >"$root/btn/erp/Thumbs.db"
+printf '[.ShellClassInfo]' >"$root/btn/selvo/desktop.ini"
+run_here "$root" --verify
+expect_status "--verify with Thumbs.db and desktop.ini" 0 "$STATUS"
+grep -q '^extra .*erp.Thumbs.db$' "$work/out.txt" && grep -q '^extra .*selvo.desktop.ini$' "$work/out.txt" &&
+  pass "--verify lists the extra files" || fail "--verify output: $(head -3 "$work/out.txt")"
+grep -q '9403 as installed, 0 missing, 0 different; 2 extra (listed only: they do not fail the check)\.$' \
+  "$work/out.txt" && pass "--verify sums up the extra files" ||
+  fail "--verify summary: $(tail -1 "$work/out.txt")"
+run_here "$root" --verify --strict
+expect_status "--verify --strict with Thumbs.db and desktop.ini" 1 "$STATUS"
+grep -q '; 2 extra (--strict: they fail the check)\.$' "$work/out.txt" &&
+  pass "--verify --strict says the extra files fail" || fail "--verify --strict: $(tail -1 "$work/out.txt")"
+run_here "$root" --strict
+expect_status "--strict without --verify" 2 "$STATUS"
+# Each fault of a planned file still fails, with the extra files around.
+cp "$root/btn/erp/cliente1.bmp" "$work/cliente1.bmp"
+for fault in missing different folder link; do
+  rm -rf "$root/btn/erp/cliente1.bmp"
+  case $fault in
+    different) printf 'x' >"$root/btn/erp/cliente1.bmp" ;;
+    folder) mkdir "$root/btn/erp/cliente1.bmp" ;;
+    link) ln -s "$work/cliente1.bmp" "$root/btn/erp/cliente1.bmp" ;;
+  esac
+  run_here "$root" --verify
+  expect_status "--verify, erp\\cliente1.bmp $fault, extra files around" 1 "$STATUS"
+done
+rm -rf "$root/btn/erp/cliente1.bmp"
+cp "$work/cliente1.bmp" "$root/btn/erp/cliente1.bmp"
+
+# Lines of other installers: /D= with spaces as the last argument (its words joined), switches
+# that mean nothing here (named in the log), and a refused line naming its log.
+mkdir -p "$work/Sistemas Varnel"
+mv "$root" "$work/Sistemas Varnel/vexon7"
+run_here / --verify /SP- /NOCANCEL /LOG="$work/verify.log" /D=$work/Sistemas Varnel/vexon7
+expect_status "--verify /SP- /NOCANCEL /LOG=... /D=<folder with a space>" 0 "$STATUS"
+grep -q 'ignored: /SP- /NOCANCEL$' "$work/verify.log" && pass "the log names the ignored switches" ||
+  fail "log: $(cat "$work/verify.log")"
+mv "$work/Sistemas Varnel/vexon7" "$root"
+run_here "$root" /VERYSILENT /BOGUS /LOG="$work/refused.log"
+expect_status "a line with an unknown switch" 2 "$STATUS"
+grep -q 'refused: Unknown argument "/BOGUS"' "$work/refused.log" &&
+  pass "the refusal is in the log the line names" || fail "refused log: $(cat "$work/refused.log" 2>/dev/null)"
+
+rm "$root/btn/erp/Thumbs.db" "$root/btn/selvo/desktop.ini"
 rm "$root/btn/erp/cliente1.bmp"
 printf 'x' >>"$root/btn/pet/fundo.jpg"
 printf 'x' >"$root/btn/selvo/stray.bmp"
