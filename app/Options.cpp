@@ -94,17 +94,35 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       options.log = value;  // "/LOG=" alone: the default log, as "/LOG"
     } else if (Switch(arg, "LOG")) {
       options.log = std::string();
+    } else if (const Valued report = LongWithValue(args, i, "--report", value);
+               report != Valued::kNo) {
+      if (report == Valued::kMissing || value.empty()) {
+        error = "--report needs a file: --report FILE.";
+        return std::nullopt;
+      }
+      options.report = value;
+    } else if (SwitchWithValue(arg, "REPORT", value)) {
+      if (value.empty()) {
+        error = "/REPORT= needs a file: /REPORT=FILE.";
+        return std::nullopt;
+      }
+      options.report = value;
     } else {
       error = "Unknown argument \"" + arg + "\". Run instalador --help to see the options.";
       return std::nullopt;
     }
+  }
+  if (options.report && options.mode != Mode::kInstall) {
+    error = "--report goes with an installation, not with --list or --verify.";
+    return std::nullopt;
   }
   return options;
 }
 
 std::string HelpText() {
   return std::string(
-             "Usage: instalador [--silent] [--root FOLDER] [--log FILE] [--list | --verify]\n"
+             "Usage: instalador [--silent] [--root FOLDER] [--log FILE] [--report FILE]\n"
+             "                  [--list | --verify]\n"
              "       instalador --help | --version\n"
              "\n"
              "Installs the Varnel system's button images under the install root: the current\n"
@@ -116,6 +134,7 @@ std::string HelpText() {
              "  --root FOLDER  install into FOLDER (or the product folder above its\n"
              "                 dedudodevorud subfolder) instead of the current folder\n"
              "  --log FILE     append a record of the run to FILE (UTF-8, one line per event)\n"
+             "  --report FILE  write a summary of the installation to FILE (one JSON object)\n"
              "  --verify       compare the installed tree with what an installation writes; list\n"
              "                 each file missing, different or extra; writes nothing\n"
              "  --list         print the write plan: path, sheet, routine, component, slot and\n"
@@ -125,7 +144,8 @@ std::string HelpText() {
              "\n"
              "Switches of installer templates, in any letter case: /SILENT, /VERYSILENT,\n"
              "/SUPPRESSMSGBOXES, /S and /QN are --silent; /DIR=FOLDER is --root; /LOG=FILE is\n"
-             "--log, and /LOG alone writes instalador.log in the temporary folder; /? and /HELP\n"
+             "--log, and /LOG alone writes instalador.log in the temporary folder; /REPORT=FILE\n"
+             "is --report; /? and /HELP\n"
              "are --help; /NORESTART is accepted and changes nothing.\n"
              "\n"
              "Exit codes: 0 done (or tree as installed); 1 an error was reported (what could be\n"

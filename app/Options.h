@@ -19,6 +19,8 @@ struct Options {
   std::optional<std::string> root;
   // The log file; an empty text asks for instalador.log in the temporary folder.
   std::optional<std::string> log;
+  // Where an installation writes its report (one JSON object) when it ends.
+  std::optional<std::string> report;
 };
 
 // Exit codes: what deployment tools read.

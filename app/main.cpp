@@ -69,13 +69,17 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s\n", text.c_str());
   };
 
-  varnel::RunRecord record(*files);
+  varnel::RunRecord record(*files, VARNEL_VERSION);
+  if (options->report) record.ReportTo(*options->report);
+  if (!install) record.NotInstalling();
   if (options->log) {
     const std::string path = LogPath(*options->log);
     if (const platform::Status opened = record.OpenLog(path); !opened.ok()) {
-      tell("Cannot open the log file \"" + files->FullPath(path) + "\": " + opened.text() +
-           " Nothing was installed.");
-      return varnel::kExitError;
+      const std::string text = "Cannot open the log file \"" + files->FullPath(path) +
+                               "\": " + opened.text() + " Nothing was installed.";
+      tell(text);
+      record.ErrorShown(text, "");
+      return record.Finish(varnel::kExitError);
     }
   }
   record.Note("start: instalador " + std::string(VARNEL_VERSION) + ", arguments " +
@@ -84,14 +88,14 @@ int main(int argc, char** argv) {
   if (!unattended.empty()) record.Note("unattended (" + unattended + "): running as --silent");
   const auto fail = [&](const std::string& text, int code) {
     tell(text);
-    record.Note("error: " + text);
-    record.Finish(code);
-    return code;
+    record.ErrorShown(text, "");
+    return record.Finish(code);
   };
 
   const std::optional<varnel::InstallRoot> root =
       varnel::ChooseInstallRoot(*files, options->root, error);
   if (!root) return fail(error, varnel::kExitError);
+  record.SetRoot(files->FullPath(root->Folder()));
   record.Note("install root " + files->FullPath(root->Folder()) +
               (options->root ? " (given)" : " (the current folder)"));
 
@@ -99,8 +103,7 @@ int main(int argc, char** argv) {
     const int code = options->mode == varnel::Mode::kList
                          ? varnel::ListPlan(*files, *root, stdout, stderr)
                          : varnel::VerifyTree(*files, *root, stdout, stderr);
-    record.Finish(code);
-    return code;
+    return record.Finish(code);
   }
 
   // One installation at a time on an install root; a second one writes nothing and asks the
@@ -119,8 +122,7 @@ int main(int argc, char** argv) {
   return varnel::RunInstaller({*files, *root, *screen,
                                [&lock, &record](int code) {
                                  lock.lock.reset();
-                                 record.Finish(code);
-                                 platform::ExitProcess(code);
+                                 platform::ExitProcess(record.Finish(code));
                                },
                                nullptr, &record});
 }
