@@ -107,6 +107,35 @@ TEST(Options, CommandLines) {
   EXPECT_EQ(error, "Unknown argument \"/BOGUS=1\". Run instalador --help to see the options.");
 }
 
+// The report goes with an installation, named either way; a report without a file, or with
+// --list or --verify, is a usage error.
+TEST(Options, ReportFile) {
+  const struct {
+    std::vector<std::string> args;
+    std::optional<std::string> report;  // nullopt: refused
+  } cases[] = {
+      {{"--report", "r.json"}, "r.json"},
+      {{"--silent", "--report=c:\\a b\\r.json"}, "c:\\a b\\r.json"},
+      {{"/REPORT=d:\\r.json", "/VERYSILENT"}, "d:\\r.json"},
+      {{"/report=x"}, "x"},
+      {{"--report"}, std::nullopt},
+      {{"--report="}, std::nullopt},
+      {{"/REPORT="}, std::nullopt},
+      {{"--report", "r.json", "--verify"}, std::nullopt},
+      {{"--list", "/REPORT=r.json"}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    const std::optional<Options> options = ParseOptions(c.args, error);
+    ASSERT_EQ(options.has_value(), c.report.has_value()) << c.args.front() << ": " << error;
+    if (options) {
+      EXPECT_EQ(options->report, c.report);
+    } else {
+      EXPECT_FALSE(error.empty());
+    }
+  }
+}
+
 TEST(Options, ArgumentsAsTheLogRecordsThem) {
   EXPECT_EQ(DescribeArguments({}), "(none)");
   EXPECT_EQ(DescribeArguments({"--silent", "--root", "c:\\Program Files\\x", "say \"hi\"", ""}),
