@@ -60,6 +60,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     if (arg == "--silent" || Switch(arg, "SILENT") || Switch(arg, "VERYSILENT") ||
         Switch(arg, "SUPPRESSMSGBOXES") || Switch(arg, "S") || Switch(arg, "QN")) {
       options.silent = true;
+    } else if (arg == "--repair" || Switch(arg, "REPAIR")) {
+      options.repair = true;
     } else if (Switch(arg, "NORESTART")) {
       // Nothing here ever asks for a restart.
     } else if (arg == "--list") {
@@ -112,6 +114,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       return std::nullopt;
     }
   }
+  if (options.repair && options.mode != Mode::kInstall) {
+    error = "--repair goes with an installation, not with --list or --verify.";
+    return std::nullopt;
+  }
   if (options.report && options.mode != Mode::kInstall) {
     error = "--report goes with an installation, not with --list or --verify.";
     return std::nullopt;
@@ -121,8 +127,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
 
 std::string HelpText() {
   return std::string(
-             "Usage: instalador [--silent] [--root FOLDER] [--log FILE] [--report FILE]\n"
-             "                  [--list | --verify]\n"
+             "Usage: instalador [--silent] [--repair] [--root FOLDER] [--log FILE]\n"
+             "                  [--report FILE] [--list | --verify]\n"
              "       instalador --help | --version\n"
              "\n"
              "Installs the Varnel system's button images under the install root: the current\n"
@@ -131,6 +137,8 @@ std::string HelpText() {
              "  (no option)    install, showing the progress window; errors in an error box\n"
              "  --silent       install without window or error box; progress and errors on\n"
              "                 stderr\n"
+             "  --repair       leave alone every file that already holds exactly its bytes;\n"
+             "                 write only the missing, different or damaged ones\n"
              "  --root FOLDER  install into FOLDER (or the product folder above its\n"
              "                 dedudodevorud subfolder) instead of the current folder\n"
              "  --log FILE     append a record of the run to FILE (UTF-8, one line per event)\n"
@@ -145,7 +153,7 @@ std::string HelpText() {
              "Switches of installer templates, in any letter case: /SILENT, /VERYSILENT,\n"
              "/SUPPRESSMSGBOXES, /S and /QN are --silent; /DIR=FOLDER is --root; /LOG=FILE is\n"
              "--log, and /LOG alone writes instalador.log in the temporary folder; /REPORT=FILE\n"
-             "is --report; /? and /HELP\n"
+             "is --report; /REPAIR is --repair; /? and /HELP\n"
              "are --help; /NORESTART is accepted and changes nothing.\n"
              "\n"
              "Exit codes: 0 done (or tree as installed); 1 an error was reported (what could be\n"

@@ -15,6 +15,8 @@ enum class Mode { kInstall, kList, kVerify, kHelp, kVersion };
 struct Options {
   Mode mode = Mode::kInstall;
   bool silent = false;  // no window and no error box; progress and errors on stderr
+  // Leave alone every file that already holds exactly the bytes the run would write.
+  bool repair = false;
   // The folder to install into, taken as the current folder would be; none: the current folder.
   std::optional<std::string> root;
   // The log file; an empty text asks for instalador.log in the temporary folder.

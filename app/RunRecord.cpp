@@ -273,18 +273,24 @@ void RunRecord::FileFailed(const PlannedWrite& write, const std::exception& erro
                        write.sheet + " " + write.component + "." + write.slot, Reason(error)});
 }
 
+void RunRecord::FileAlreadyRight(const PlannedWrite& write) {
+  ++Tally(write.sheet).alreadyRight;
+}
+
 void RunRecord::SheetEnded(const std::string& sheet, std::size_t written,
                            const std::exception* error) {
   SheetTally& tally = Tally(sheet);
   tally.written = written;
   if (error == nullptr) {
     tally.state = SheetTally::State::kDone;
-    Note("sheet " + sheet + ": done, " + std::to_string(written) + " files written");
+    Note("sheet " + sheet + ": done, " + std::to_string(written) + " files written, " +
+         std::to_string(tally.alreadyRight) + " already right");
     return;
   }
   tally.state = SheetTally::State::kStopped;
   tally.why = error->what();
   Note("sheet " + sheet + ": stopped after " + std::to_string(written) + " files written, " +
+       std::to_string(tally.alreadyRight) + " already right, " +
        std::to_string(tally.NotAttempted()) + " not attempted: " + error->what());
 }
 

@@ -124,5 +124,5 @@ int main(int argc, char** argv) {
                                  lock.lock.reset();
                                  platform::ExitProcess(record.Finish(code));
                                },
-                               nullptr, &record});
+                               nullptr, &record, options->repair});
 }

@@ -124,10 +124,10 @@ class EventFileSystem : public platform::FileSystemWrapper {
 class EventSink : public PictureSink {
  public:
   EventSink(PictureSink& next, Events& events) : next_(next), events_(events) {}
-  void Write(const PlannedWrite& w, const forms::TGraphic& graphic) override {
+  WriteOutcome Write(const PlannedWrite& w, const forms::TGraphic& graphic) override {
     events_.push_back(w.path + "\t" + w.sheet + "\t" + w.routine + "\t" + w.component + "\t" +
                       w.slot + "\t" + std::to_string(w.size));
-    next_.Write(w, graphic);
+    return next_.Write(w, graphic);
   }
   void Coming(const std::vector<forms::TGraphic>& graphics) override { next_.Coming(graphics); }
 
