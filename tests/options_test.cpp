@@ -136,6 +136,28 @@ TEST(Options, ReportFile) {
   }
 }
 
+// A repair goes with an installation, named either way.
+TEST(Options, Repair) {
+  const struct {
+    std::vector<std::string> args;
+    bool valid;
+  } cases[] = {
+      {{"--repair"}, true},
+      {{"/VERYSILENT", "/REPAIR", "/DIR=c:\\vexon7"}, true},
+      {{"/repair"}, true},
+      {{"--repair", "--verify"}, false},
+      {{"--list", "/REPAIR"}, false},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    const std::optional<Options> options = ParseOptions(c.args, error);
+    ASSERT_EQ(options.has_value(), c.valid) << c.args.front() << ": " << error;
+    if (options) EXPECT_TRUE(options->repair) << c.args.front();
+  }
+  std::string error;
+  EXPECT_FALSE(ParseOptions({"--silent"}, error)->repair);
+}
+
 TEST(Options, ArgumentsAsTheLogRecordsThem) {
   EXPECT_EQ(DescribeArguments({}), "(none)");
   EXPECT_EQ(DescribeArguments({"--silent", "--root", "c:\\Program Files\\x", "say \"hi\"", ""}),
