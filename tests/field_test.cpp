@@ -165,7 +165,7 @@ TEST(RunLog, RecordsTheRunAndTheFileThatFailed) {
           "denied. (file d:\\vexon7\\btn\\pet\\fundo.jpg, picture tbotoes1 "
           "fundopet.Picture)"));
   EXPECT_TRUE(has("marker file d:\\vexon7\\txt\\pict.txt: deleted"));
-  EXPECT_TRUE(has("sheet tbotoes2: done, 2674 files written"));
+  EXPECT_TRUE(has("sheet tbotoes2: done, 2674 files written, 0 already right"));
   int stopped = 0;
   for (const std::string& line : lines) stopped += line.starts_with("sheet tbotoes1: stopped");
   EXPECT_EQ(stopped, 1);

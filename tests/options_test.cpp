@@ -152,7 +152,9 @@ TEST(Options, Repair) {
     std::string error;
     const std::optional<Options> options = ParseOptions(c.args, error);
     ASSERT_EQ(options.has_value(), c.valid) << c.args.front() << ": " << error;
-    if (options) EXPECT_TRUE(options->repair) << c.args.front();
+    if (options) {
+      EXPECT_TRUE(options->repair) << c.args.front();
+    }
   }
   std::string error;
   EXPECT_FALSE(ParseOptions({"--silent"}, error)->repair);
