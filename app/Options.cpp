@@ -22,6 +22,19 @@ bool SwitchWithValue(std::string_view arg, std::string_view name, std::string& v
   return true;
 }
 
+// A whole number of seconds, 0 to a day.
+bool Seconds(const std::string& text, int& seconds) {
+  if (text.empty() || text.size() > 5) return false;
+  int value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  if (value > 86400) return false;
+  seconds = value;
+  return true;
+}
+
 // "--name VALUE" or "--name=VALUE"; moves `i` past the value.
 enum class Valued { kNo, kYes, kMissing };
 Valued LongWithValue(const std::vector<std::string>& args, std::size_t& i, std::string_view name,
@@ -103,6 +116,16 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         return std::nullopt;
       }
       options.report = value;
+    } else if (const Valued wait = LongWithValue(args, i, "--wait", value); wait != Valued::kNo) {
+      if (wait == Valued::kMissing || !Seconds(value, options.waitSeconds)) {
+        error = "--wait needs a number of seconds: --wait SECONDS.";
+        return std::nullopt;
+      }
+    } else if (SwitchWithValue(arg, "WAIT", value)) {
+      if (!Seconds(value, options.waitSeconds)) {
+        error = "/WAIT= needs a number of seconds: /WAIT=SECONDS.";
+        return std::nullopt;
+      }
     } else if (SwitchWithValue(arg, "REPORT", value)) {
       if (value.empty()) {
         error = "/REPORT= needs a file: /REPORT=FILE.";
@@ -128,7 +151,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
 std::string HelpText() {
   return std::string(
              "Usage: instalador [--silent] [--repair] [--root FOLDER] [--log FILE]\n"
-             "                  [--report FILE] [--list | --verify]\n"
+             "                  [--report FILE] [--wait SECONDS] [--list | --verify]\n"
              "       instalador --help | --version\n"
              "\n"
              "Installs the Varnel system's button images under the install root: the current\n"
@@ -143,6 +166,8 @@ std::string HelpText() {
              "                 dedudodevorud subfolder) instead of the current folder\n"
              "  --log FILE     append a record of the run to FILE (UTF-8, one line per event)\n"
              "  --report FILE  write a summary of the installation to FILE (one JSON object)\n"
+             "  --wait SECONDS when another installation holds the install root, wait for it\n"
+             "                 to end, up to SECONDS, before giving up\n"
              "  --verify       compare the installed tree with what an installation writes; list\n"
              "                 each file missing, different or extra; writes nothing\n"
              "  --list         print the write plan: path, sheet, routine, component, slot and\n"
@@ -153,7 +178,7 @@ std::string HelpText() {
              "Switches of installer templates, in any letter case: /SILENT, /VERYSILENT,\n"
              "/SUPPRESSMSGBOXES, /S and /QN are --silent; /DIR=FOLDER is --root; /LOG=FILE is\n"
              "--log, and /LOG alone writes instalador.log in the temporary folder; /REPORT=FILE\n"
-             "is --report; /REPAIR is --repair; /? and /HELP\n"
+             "is --report; /REPAIR is --repair; /WAIT=SECONDS is --wait; /? and /HELP\n"
              "are --help; /NORESTART is accepted and changes nothing.\n"
              "\n"
              "Exit codes: 0 done (or tree as installed); 1 an error was reported (what could be\n"

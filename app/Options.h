@@ -23,6 +23,8 @@ struct Options {
   std::optional<std::string> log;
   // Where an installation writes its report (one JSON object) when it ends.
   std::optional<std::string> report;
+  // How long to wait, in seconds, for another installation holding the install root to end.
+  int waitSeconds = 0;
 };
 
 // Exit codes: what deployment tools read.

@@ -1,7 +1,9 @@
 // instalador: lays down the Varnel product's button images under the install root.
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ProgramInfo.h"
@@ -109,6 +111,24 @@ int main(int argc, char** argv) {
   // One installation at a time on an install root; a second one writes nothing and asks the
   // deployment tool to try again later.
   auto lock = platform::LockInstallRoot(root->Folder());
+  // With --wait, a root another installation holds is tried again until it ends (a root on a
+  // file server that many workstations install into at log-on).
+  if (lock.outcome == platform::RootLock::Outcome::kHeld && options->waitSeconds > 0) {
+    record.Note("install root held by another installation: waiting up to " +
+                std::to_string(options->waitSeconds) + " s");
+    const auto begun = std::chrono::steady_clock::now();
+    const auto until = begun + std::chrono::seconds(options->waitSeconds);
+    while (lock.outcome == platform::RootLock::Outcome::kHeld &&
+           std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+      lock = platform::LockInstallRoot(root->Folder());
+    }
+    const long waited = static_cast<long>(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count() + 0.5);
+    record.Note(lock.outcome == platform::RootLock::Outcome::kHeld
+                    ? "install root still held after " + std::to_string(waited) + " s"
+                    : "waited " + std::to_string(waited) + " s for the other installation");
+  }
   if (lock.outcome == platform::RootLock::Outcome::kHeld)
     return fail("Another installation is running in " + files->FullPath(root->Folder()) +
                     ". Nothing was installed; try again when it has ended.",

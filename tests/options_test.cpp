@@ -160,6 +160,34 @@ TEST(Options, Repair) {
   EXPECT_FALSE(ParseOptions({"--silent"}, error)->repair);
 }
 
+// How long to wait for a held install root, in whole seconds, named either way.
+TEST(Options, Wait) {
+  const struct {
+    std::vector<std::string> args;
+    int seconds;  // -1: refused
+  } cases[] = {
+      {{}, 0},
+      {{"--wait", "300"}, 300},
+      {{"--wait=0"}, 0},
+      {{"/WAIT=45", "/VERYSILENT"}, 45},
+      {{"/wait=86400"}, 86400},
+      {{"--wait"}, -1},
+      {{"--wait", "-1"}, -1},
+      {{"--wait", "5s"}, -1},
+      {{"/WAIT="}, -1},
+      {{"/WAIT=86401"}, -1},
+      {{"--wait", "99999999999"}, -1},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    const std::optional<Options> options = ParseOptions(c.args, error);
+    ASSERT_EQ(options.has_value(), c.seconds >= 0) << ::testing::PrintToString(c.args) << error;
+    if (options) {
+      EXPECT_EQ(options->waitSeconds, c.seconds) << ::testing::PrintToString(c.args);
+    }
+  }
+}
+
 TEST(Options, ArgumentsAsTheLogRecordsThem) {
   EXPECT_EQ(DescribeArguments({}), "(none)");
   EXPECT_EQ(DescribeArguments({"--silent", "--root", "c:\\Program Files\\x", "say \"hi\"", ""}),

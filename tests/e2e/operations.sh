@@ -155,6 +155,33 @@ grep -q 'Cannot create file ".*dental.cliente1.bmp". Access is denied' "$work/er
   fail "message: $(head -2 "$work/err.txt")"
 chmod u+w "$root/btn/dental/cliente1.bmp"
 
+# --- --wait: a held root is waited for; both runs end well ---
+root="$work/waiting/vexon7"
+mkdir -p "$root"
+(cd "$root" && DISPLAY= exec "$exe" --silent --wait 120 --log "$work/wait-a.log" </dev/null >/dev/null 2>&1) &
+first=$!
+(cd "$root" && DISPLAY= exec "$exe" --silent --wait 120 --log "$work/wait-b.log" </dev/null >/dev/null 2>&1) &
+second=$!
+wait "$first"
+expect_status "the first of two runs with --wait" 0 $?
+wait "$second"
+expect_status "the second of two runs with --wait" 0 $?
+waited=$(cat "$work/wait-a.log" "$work/wait-b.log" | grep -c ' waited [0-9]* s for the other installation')
+[ "$waited" -eq 1 ] && pass "one of the two runs waited for the other" ||
+  fail "$waited runs say they waited: $(grep -h 'wait' "$work/wait-a.log" "$work/wait-b.log")"
+[ "$(find "$root/btn" -type f | wc -l)" -eq 9403 ] && [ ! -e "$root/~instalador.lock" ] &&
+  pass "the two waiting runs leave the complete tree and no lock" || fail "the tree after two waiting runs"
+# A wait that runs out ends as a run that does not wait: 75, nothing written.
+mkdir -p "$work/busy2/vexon7"
+(cd "$work/busy2/vexon7" && flock . sh -c 'DISPLAY= "$0" --silent --wait 1 --log "$1"' "$exe" "$work/wait-c.log" \
+  >"$work/out.txt" 2>"$work/err.txt" </dev/null)
+STATUS=$?
+expect_status "a run whose wait runs out" 75 "$STATUS"
+grep -q 'install root still held after 1 s' "$work/wait-c.log" && pass "the log says how long it waited" ||
+  fail "log: $(cat "$work/wait-c.log")"
+[ -z "$(ls -A "$work/busy2/vexon7")" ] && pass "a run whose wait ran out writes nothing" ||
+  fail "wrote: $(ls "$work/busy2/vexon7")"
+
 # --- killed at several points, then run again: the tree of a clean run, nothing beside it ---
 reference="$work/plain/vexon7"
 for at in 50 2500 7000; do
