@@ -54,6 +54,19 @@ constexpr std::string_view kIgnoredSwitches[] = {"SP-",
 constexpr std::string_view kIgnoredSwitchesWithValue[] = {"LANG",       "TASKS", "MERGETASKS",
                                                           "COMPONENTS", "TYPE",  "GROUP"};
 
+// A whole number of seconds, 0 to a day.
+bool Seconds(const std::string& text, int& seconds) {
+  if (text.empty() || text.size() > 5) return false;
+  int value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  if (value > 86400) return false;
+  seconds = value;
+  return true;
+}
+
 // "--name VALUE" or "--name=VALUE"; moves `i` past the value.
 enum class Valued { kNo, kYes, kMissing };
 Valued LongWithValue(const std::vector<std::string>& args, std::size_t& i, std::string_view name,
@@ -87,15 +100,15 @@ Valued LogArgument(const std::vector<std::string>& args, std::size_t& i, std::st
 
 // Whether `word` alone is one of the options or switches this program knows.
 bool KnownOption(const std::string& word) {
-  static constexpr std::string_view kLong[] = {"--silent", "--list", "--verify", "--strict",
-                                               "--help",   "-h",     "--version"};
+  static constexpr std::string_view kLong[] = {"--silent", "--repair", "--list", "--verify",
+                                               "--strict", "--help",   "-h",     "--version"};
   for (std::string_view option : kLong)
     if (word == option) return true;
-  for (std::string_view prefix : {"--root", "--log"})
+  for (std::string_view prefix : {"--root", "--log", "--report", "--wait"})
     if (word.starts_with(prefix) && (word.size() == prefix.size() || word[prefix.size()] == '='))
       return true;
-  static constexpr std::string_view kOthers[] = {"?", "HELP", "LOG"};
-  static constexpr std::string_view kOthersWithValue[] = {"DIR", "LOG", "D"};
+  static constexpr std::string_view kOthers[] = {"?", "HELP", "LOG", "REPAIR"};
+  static constexpr std::string_view kOthersWithValue[] = {"DIR", "LOG", "D", "REPORT", "WAIT"};
   return AnySwitch(word, kSilentSwitches) || AnySwitch(word, kIgnoredSwitches) ||
          AnySwitch(word, kOthers) || AnySwitchWithValue(word, kIgnoredSwitchesWithValue) ||
          AnySwitchWithValue(word, kOthersWithValue);
@@ -135,6 +148,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     } else if (AnySwitch(arg, kIgnoredSwitches) ||
                AnySwitchWithValue(arg, kIgnoredSwitchesWithValue)) {
       options.ignored.push_back(arg);
+    } else if (arg == "--repair" || Switch(arg, "REPAIR")) {
+      options.repair = true;
     } else if (arg == "--list") {
       if (!setMode(Mode::kList)) return std::nullopt;
     } else if (arg == "--verify") {
@@ -182,6 +197,29 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         return std::nullopt;
       }
       options.log = value;
+    } else if (const Valued report = LongWithValue(args, i, "--report", value);
+               report != Valued::kNo) {
+      if (report == Valued::kMissing || value.empty()) {
+        error = "--report needs a file: --report FILE.";
+        return std::nullopt;
+      }
+      options.report = value;
+    } else if (SwitchWithValue(arg, "REPORT", value)) {
+      if (value.empty()) {
+        error = "/REPORT= needs a file: /REPORT=FILE.";
+        return std::nullopt;
+      }
+      options.report = value;
+    } else if (const Valued wait = LongWithValue(args, i, "--wait", value); wait != Valued::kNo) {
+      if (wait == Valued::kMissing || !Seconds(value, options.waitSeconds)) {
+        error = "--wait needs a number of seconds: --wait SECONDS.";
+        return std::nullopt;
+      }
+    } else if (SwitchWithValue(arg, "WAIT", value)) {
+      if (!Seconds(value, options.waitSeconds)) {
+        error = "/WAIT= needs a number of seconds: /WAIT=SECONDS.";
+        return std::nullopt;
+      }
     } else {
       error = "Unknown argument \"" + arg + "\". Run instalador --help to see the options.";
       return std::nullopt;
@@ -189,6 +227,14 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
   }
   if (options.strict && options.mode != Mode::kVerify) {
     error = "--strict goes with --verify: instalador --verify --strict.";
+    return std::nullopt;
+  }
+  if (options.repair && options.mode != Mode::kInstall) {
+    error = "--repair goes with an installation, not with --list or --verify.";
+    return std::nullopt;
+  }
+  if (options.report && options.mode != Mode::kInstall) {
+    error = "--report goes with an installation, not with --list or --verify.";
     return std::nullopt;
   }
   return options;
@@ -212,8 +258,8 @@ std::optional<std::string> NamedLog(const std::vector<std::string>& args) {
 
 std::string HelpText() {
   return std::string(
-             "Usage: instalador [--silent] [--root FOLDER] [--log FILE]\n"
-             "                  [--list | --verify [--strict]]\n"
+             "Usage: instalador [--silent] [--repair] [--root FOLDER] [--log FILE]\n"
+             "                  [--report FILE] [--wait SECONDS] [--list | --verify [--strict]]\n"
              "       instalador --help | --version\n"
              "\n"
              "Installs the Varnel system's button images under the install root: the current\n"
@@ -222,9 +268,14 @@ std::string HelpText() {
              "  (no option)    install, showing the progress window; errors in an error box\n"
              "  --silent       install without window or error box; progress and errors on\n"
              "                 stderr\n"
+             "  --repair       leave alone every file that already holds exactly its bytes;\n"
+             "                 write only the missing, different or damaged ones\n"
              "  --root FOLDER  install into FOLDER (or the product folder above its\n"
              "                 dedudodevorud subfolder) instead of the current folder\n"
              "  --log FILE     append a record of the run to FILE (UTF-8, one line per event)\n"
+             "  --report FILE  write a summary of the installation to FILE (one JSON object)\n"
+             "  --wait SECONDS when another installation holds the install root, wait for it\n"
+             "                 to end, up to SECONDS, before giving up\n"
              "  --verify       compare the installed tree with what an installation writes; list\n"
              "                 each file missing, different or not a regular file (these fail\n"
              "                 the check) and each extra file (listed only); writes nothing\n"
@@ -237,7 +288,8 @@ std::string HelpText() {
              "Switches of installer templates, in any letter case: /SILENT, /VERYSILENT,\n"
              "/SUPPRESSMSGBOXES, /S and /QN are --silent; /DIR=FOLDER is --root, and so is\n"
              "/D=FOLDER as the last argument (the rest of the line, spaces and all); /LOG=FILE\n"
-             "is --log, and /LOG alone writes instalador.log in the temporary folder; /? and\n"
+             "is --log, and /LOG alone writes instalador.log in the temporary folder;\n"
+             "/REPORT=FILE is --report, /REPAIR is --repair, /WAIT=SECONDS is --wait; /? and\n"
              "/HELP are --help. /SP-, /NOCANCEL, /NORESTART, /NOICONS, /CLOSEAPPLICATIONS and\n"
              "the other ...APPLICATIONS switches, /LANG=, /TASKS=, /MERGETASKS=, /COMPONENTS=,\n"
              "/TYPE= and /GROUP= are accepted and ignored (the log names them).\n"

@@ -15,6 +15,8 @@ enum class Mode { kInstall, kList, kVerify, kHelp, kVersion };
 struct Options {
   Mode mode = Mode::kInstall;
   bool silent = false;  // no window and no error box; progress and errors on stderr
+  // Leave alone every file that already holds exactly the bytes the run would write.
+  bool repair = false;
   // The folder to install into, taken as the current folder would be; none: the current folder.
   std::optional<std::string> root;
   // The log file; an empty text asks for instalador.log in the temporary folder.
@@ -25,6 +27,10 @@ struct Options {
   // Switches of other installers' command lines that mean nothing here (/SP-, /NOCANCEL,
   // /TASKS=...), as given: accepted, and named in the log.
   std::vector<std::string> ignored;
+  // Where an installation writes its report (one JSON object) when it ends.
+  std::optional<std::string> report;
+  // How long to wait, in seconds, for another installation holding the install root to end.
+  int waitSeconds = 0;
 };
 
 // Exit codes: what deployment tools read.

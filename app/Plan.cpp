@@ -26,8 +26,9 @@ struct Entry {
 // Records every write with its bytes.
 class KeepingSink : public PictureSink {
  public:
-  void Write(const PlannedWrite& write, const forms::TGraphic& graphic) override {
+  WriteOutcome Write(const PlannedWrite& write, const forms::TGraphic& graphic) override {
     entries.push_back({write, graphic});
+    return WriteOutcome::kWritten;
   }
   std::vector<Entry> entries;
 };

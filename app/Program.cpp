@@ -15,7 +15,7 @@ int RunInstaller(const RunSetup& setup) {
   // link is followed.
   setup.files.Confine(setup.root.Folder());
   std::optional<FileSink> fileSink;
-  if (setup.sink == nullptr) fileSink.emplace(setup.files);
+  if (setup.sink == nullptr) fileSink.emplace(setup.files, setup.repair);
   RunEvents nobody;
   RunEvents& events = setup.events != nullptr ? *setup.events : nobody;
   const RunContext context{setup.files, setup.root, setup.sink != nullptr ? *setup.sink : *fileSink,

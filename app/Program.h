@@ -25,6 +25,8 @@ struct RunSetup {
   PictureSink* sink = nullptr;
   // Who hears the run's events; null: nobody.
   RunEvents* events = nullptr;
+  // A file that already holds exactly its bytes is left as it is (see FileSink).
+  bool repair = false;
 };
 
 // Runs the installer: confines `files` to the install root (see FileSystem::Confine), creates

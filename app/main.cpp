@@ -1,8 +1,11 @@
 // instalador: lays down the Varnel product's button images under the install root.
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ProgramInfo.h"
@@ -42,6 +45,7 @@ void LogRefusal(const std::vector<std::string>& args, const std::string& reason)
   if (!log) return;
   auto files = platform::MakeNativeFileSystem();
   varnel::RunRecord record(*files);
+  record.NotInstalling();
   if (!record.OpenLog(LogPath(*log)).ok()) return;
   record.Note(StartLine(args));
   record.Note("refused: " + reason);
@@ -92,13 +96,17 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s\n", text.c_str());
   };
 
-  varnel::RunRecord record(*files);
+  varnel::RunRecord record(*files, VARNEL_VERSION);
+  if (options->report) record.ReportTo(*options->report);
+  if (!install) record.NotInstalling();
   if (options->log) {
     const std::string path = LogPath(*options->log);
     if (const platform::Status opened = record.OpenLog(path); !opened.ok()) {
-      tell("Cannot open the log file \"" + files->FullPath(path) + "\": " + opened.text() +
-           " Nothing was installed.");
-      return varnel::kExitError;
+      const std::string text = "Cannot open the log file \"" + files->FullPath(path) +
+                               "\": " + opened.text() + " Nothing was installed.";
+      tell(text);
+      record.ErrorShown(text, "");
+      return record.Finish(varnel::kExitError);
     }
   }
   record.Note(StartLine(args));
@@ -107,19 +115,42 @@ int main(int argc, char** argv) {
   if (!unattended.empty()) record.Note("unattended (" + unattended + "): running as --silent");
   const auto fail = [&](const std::string& text, int code) {
     tell(text);
-    record.Note("error: " + text);
-    record.Finish(code);
-    return code;
+    record.ErrorShown(text, "");
+    return record.Finish(code);
   };
 
   const std::optional<varnel::InstallRoot> root =
       varnel::ChooseInstallRoot(*files, options->root, error);
   if (!root) return fail(error, varnel::kExitError);
+  record.SetRoot(files->FullPath(root->Folder()));
   record.Note("install root " + files->FullPath(root->Folder()) +
               (options->root ? " (given)" : " (the current folder)"));
 
+  // With --wait, a root another installation holds is waited for until it ends, up to that
+  // long (a root on a file server that many workstations install into at log-on). Returns
+  // whether it is still held.
+  const auto waitWhileHeld = [&](const std::function<bool()>& held) {
+    if (!held()) return false;
+    if (options->waitSeconds <= 0) return true;
+    record.Note("install root held by another installation: waiting up to " +
+                std::to_string(options->waitSeconds) + " s");
+    const auto begun = std::chrono::steady_clock::now();
+    const auto until = begun + std::chrono::seconds(options->waitSeconds);
+    bool still = true;
+    while (still && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+      still = held();
+    }
+    const long waited = static_cast<long>(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count() + 0.5);
+    record.Note(still ? "install root still held after " + std::to_string(waited) + " s"
+                      : "waited " + std::to_string(waited) + " s for the other installation");
+    return still;
+  };
+
   // A tree that a run is writing is not compared: it would be reported half written.
-  if (options->mode == varnel::Mode::kVerify && platform::InstallRootBusy(root->Folder()))
+  if (options->mode == varnel::Mode::kVerify &&
+      waitWhileHeld([&] { return platform::InstallRootBusy(root->Folder()); }))
     return fail("Another installation is running in " + files->FullPath(root->Folder()) +
                     ". Nothing was compared; try again when it has ended.",
                 varnel::kExitAnotherInstallation);
@@ -127,13 +158,16 @@ int main(int argc, char** argv) {
     const int code = options->mode == varnel::Mode::kList
                          ? varnel::ListPlan(*files, *root, stdout, stderr)
                          : varnel::VerifyTree(*files, *root, options->strict, stdout, stderr);
-    record.Finish(code);
-    return code;
+    return record.Finish(code);
   }
 
   // One installation at a time on an install root; a second one writes nothing and asks the
   // deployment tool to try again later.
-  auto lock = platform::LockInstallRoot(root->Folder());
+  platform::RootLock lock;
+  waitWhileHeld([&] {
+    lock = platform::LockInstallRoot(root->Folder());
+    return lock.outcome == platform::RootLock::Outcome::kHeld;
+  });
   if (lock.outcome == platform::RootLock::Outcome::kHeld)
     return fail("Another installation is running in " + files->FullPath(root->Folder()) +
                     ". Nothing was installed; try again when it has ended.",
@@ -147,8 +181,7 @@ int main(int argc, char** argv) {
   return varnel::RunInstaller({*files, *root, *screen,
                                [&lock, &record](int code) {
                                  lock.lock.reset();
-                                 record.Finish(code);
-                                 platform::ExitProcess(code);
+                                 platform::ExitProcess(record.Finish(code));
                                },
-                               nullptr, &record});
+                               nullptr, &record, options->repair});
 }

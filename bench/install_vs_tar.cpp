@@ -4,7 +4,8 @@
 //     in the installer's order by plain open/write/close on one thread; only that write phase
 //     is timed, so it is what any installer writing this tree in this order cannot beat;
 //   - `tar -xf` of the same tree;
-//   - a rerun of the installer over the intact tree it just made (the everyday repair);
+//   - a rerun of the installer over the intact tree it just made (the plain repair);
+//   - a --repair run over that intact tree (which writes nothing);
 //   - optionally an earlier build of the installer (--before), in the same rounds.
 // With --wine, the same for instalador.exe against the Windows build of the floor, under Wine.
 //
@@ -210,7 +211,7 @@ int main(int argc, char** argv) {
 
   std::printf("work folder %s, %d rounds; load averages (1, 5, 15 min) at start: %s\n",
               work.parent_path().c_str(), rounds, Load().c_str());
-  Series fresh, rerun, tar, floorProcess, beforeFresh, beforeRerun;
+  Series fresh, rerun, repair, tar, floorProcess, beforeFresh, beforeRerun;
   std::vector<double> floorWrite;
   for (int i = 0; i < rounds; ++i) {
     // The earlier build goes first in every other round, so that neither build always follows
@@ -225,6 +226,7 @@ int main(int argc, char** argv) {
     const fs::path a = FreshRoot(work, "i");
     if (!fresh.Add(Run({exe, "--silent"}, a), "a fresh installation", i)) return 1;
     if (!rerun.Add(Run({exe, "--silent"}, a), "a rerun", i)) return 1;
+    if (!repair.Add(Run({exe, "--silent", "--repair"}, a), "a --repair run", i)) return 1;
     if (i % 2 == 0 && !earlier()) return 1;
     const fs::path t = FreshRoot(work, "t");
     if (!tar.Add(Run({"tar", "-xf", tarball.string()}, t), "tar -xf", i)) return 1;
@@ -241,12 +243,14 @@ int main(int argc, char** argv) {
   std::printf("medians on %s (load at end: %s)\n", work.parent_path().c_str(), Load().c_str());
   Line("installer, fresh complete run", mf);
   Line("installer, rerun over intact tree", mr);
+  Line("installer, --repair over intact tree", repair.Median());
   Line("tar -xf", mt);
   Line("floor, write phase", mw);
   Line("floor, whole process (with load)", floorProcess.Median());
   Ratio("fresh run / floor write phase", mf / mw, "goal <= 1.15");
   Ratio("fresh run / tar -xf", mf / mt, "goal about 0.75");
   Ratio("rerun / fresh run", mr / mf, "goal <= 1.5");
+  Ratio("--repair / fresh run", repair.Median() / mf, "goal <= 0.5");
   if (!before.empty()) {
     Line("earlier build, fresh run", beforeFresh.Median());
     Line("earlier build, rerun", beforeRerun.Median());
@@ -283,7 +287,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     Run({"wineserver", "-p"}, work);
-    Series wineRun, wineRerun, wineFloorProcess, wineBefore;
+    Series wineRun, wineRerun, wineRepair, wineFloorProcess, wineBefore;
     std::vector<double> wineFloorWrite;
     std::printf("under Wine, %d rounds; load at start: %s\n", rounds, Load().c_str());
     for (int i = 0; i < rounds; ++i) {
@@ -296,6 +300,9 @@ int main(int argc, char** argv) {
       const fs::path a = FreshRoot(work, "wi");
       if (!wineRun.Add(Run({"wine", windowsExe, "--silent"}, a), "instalador.exe", i)) break;
       if (!wineRerun.Add(Run({"wine", windowsExe, "--silent"}, a), "instalador.exe rerun", i))
+        break;
+      if (!wineRepair.Add(Run({"wine", windowsExe, "--silent", "--repair"}, a),
+                          "instalador.exe --repair", i))
         break;
       if (i % 2 == 0 && !earlier()) break;
       const fs::path f = FreshRoot(work, "wf");
@@ -317,6 +324,8 @@ int main(int argc, char** argv) {
       Ratio("fresh run / floor write phase", wr / ww, "goal <= 1.15");
       Ratio("fresh run / floor whole process", wr / wp, "");
       Ratio("rerun / fresh run", wineRerun.Median() / wr, "");
+      Line("instalador.exe, --repair over intact tree", wineRepair.Median());
+      Ratio("--repair / fresh run", wineRepair.Median() / wr, "goal <= 0.5");
       if (!beforeExe.empty()) {
         Line("earlier instalador.exe, fresh run", wineBefore.Median());
         Ratio("fresh run / earlier fresh run", wr / wineBefore.Median(), "");

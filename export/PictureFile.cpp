@@ -104,25 +104,26 @@ void PrepareFile(const forms::TGraphic& graphic, std::span<std::uint8_t> file) {
     std::memcpy(pixels.data(), graphic.bytes.data() + parts.pixelOffset, parts.imageSize);
 }
 
-void WriteGraphic(platform::FileSystem& fs, const forms::TGraphic& graphic, const std::string& path,
-                  std::span<const std::uint8_t> prepared) {
+std::span<const std::uint8_t> FileOf(const forms::TGraphic& graphic,
+                                     std::span<const std::uint8_t> prepared) {
+  if (!prepared.empty() && prepared.size() == graphic.FileSize()) return prepared;
+  if (graphic.encoding != forms::TPictureEncoding::kBitmap) return graphic.bytes;
   // A bitmap's file is put together in a buffer kept for the thread's next writes.
   thread_local std::unique_ptr<std::uint8_t[]> scratch;
   thread_local std::size_t scratchSize = 0;
-  if (prepared.empty() || prepared.size() != graphic.FileSize()) {
-    if (graphic.encoding != forms::TPictureEncoding::kBitmap) {
-      prepared = graphic.bytes;
-    } else {
-      const std::size_t size = graphic.FileSize();
-      if (scratchSize < size) {
-        scratch.reset();
-        scratch.reset(new std::uint8_t[size]);
-        scratchSize = size;
-      }
-      PrepareFile(graphic, std::span<std::uint8_t>(scratch.get(), size));
-      prepared = std::span<const std::uint8_t>(scratch.get(), size);
-    }
+  const std::size_t size = graphic.FileSize();
+  if (scratchSize < size) {
+    scratch.reset();
+    scratch.reset(new std::uint8_t[size]);
+    scratchSize = size;
   }
+  PrepareFile(graphic, std::span<std::uint8_t>(scratch.get(), size));
+  return std::span<const std::uint8_t>(scratch.get(), size);
+}
+
+void WriteGraphic(platform::FileSystem& fs, const forms::TGraphic& graphic, const std::string& path,
+                  std::span<const std::uint8_t> prepared) {
+  prepared = FileOf(graphic, prepared);
   const std::array<Bytes, 1> parts{prepared};
   // A replacement's data is put on the disk before it takes the place of a good file, so a
   // power cut leaves the old file or the new one, never an empty or short one. A new file

@@ -49,6 +49,12 @@ inline constexpr const char* kEmptyPictureText = "Cannot save an empty picture";
 // packed rows unpacked; a JPEG's bytes. Raises forms::Exception for a damaged picture.
 void PrepareFile(const forms::TGraphic& graphic, std::span<std::uint8_t> file);
 
+// The bytes of the file WriteGraphic writes for `graphic`: `prepared` when it holds them,
+// else the picture's own bytes (a JPEG) or its file put together in a buffer of the calling
+// thread's, valid until its next call. Raises forms::Exception for a damaged picture.
+std::span<const std::uint8_t> FileOf(const forms::TGraphic& graphic,
+                                     std::span<const std::uint8_t> prepared = {});
+
 // Writes the graphic's bytes to `path` as described above, in one write. The file is prepared
 // here, unless `prepared` already holds it (PrepareFile's bytes for this graphic).
 void WriteGraphic(platform::FileSystem& fs, const forms::TGraphic& graphic, const std::string& path,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,10 +28,16 @@ struct PlannedWrite {
   std::size_t size = 0;   // bytes of the file
 };
 
+// What became of a write that did not fail.
+enum class WriteOutcome {
+  kWritten,       // the file was written
+  kAlreadyRight,  // the file already held exactly these bytes and was left as it was
+};
+
 class PictureSink {
  public:
   virtual ~PictureSink() = default;
-  virtual void Write(const PlannedWrite& write, const forms::TGraphic& graphic) = 0;
+  virtual WriteOutcome Write(const PlannedWrite& write, const forms::TGraphic& graphic) = 0;
   // The pictures of the writes about to come, in order (empty: none are known). A hint: the
   // writes themselves still decide what is written.
   virtual void Coming(const std::vector<forms::TGraphic>& graphics) { (void)graphics; }
@@ -38,14 +45,18 @@ class PictureSink {
 
 // Writes each picture to its path through a file system, the files of the coming packed
 // pictures prepared ahead on a second thread (PrepareFile), which lives as long as the sink.
+// With `repair`, a file that already holds exactly the bytes it would get is left as it is
+// (not written, not replaced, its times kept): a repair of an intact tree writes nothing.
 class FileSink : public PictureSink {
  public:
-  explicit FileSink(platform::FileSystem& files);
-  void Write(const PlannedWrite& write, const forms::TGraphic& graphic) override;
+  explicit FileSink(platform::FileSystem& files, bool repair = false);
+  WriteOutcome Write(const PlannedWrite& write, const forms::TGraphic& graphic) override;
   void Coming(const std::vector<forms::TGraphic>& graphics) override;
 
  private:
   platform::FileSystem& files_;
+  const bool repair_;
+  std::vector<std::uint8_t> found_;  // what stands at a path, read for the comparison
   UnpackAhead ahead_;
 };
 
@@ -53,9 +64,9 @@ class FileSink : public PictureSink {
 class PlanRecorder : public PictureSink {
  public:
   explicit PlanRecorder(PictureSink* next = nullptr) : next_(next) {}
-  void Write(const PlannedWrite& write, const forms::TGraphic& graphic) override {
+  WriteOutcome Write(const PlannedWrite& write, const forms::TGraphic& graphic) override {
     plan.push_back(write);
-    if (next_ != nullptr) next_->Write(write, graphic);
+    return next_ != nullptr ? next_->Write(write, graphic) : WriteOutcome::kWritten;
   }
   void Coming(const std::vector<forms::TGraphic>& graphics) override {
     if (next_ != nullptr) next_->Coming(graphics);

@@ -27,6 +27,8 @@ class RunEvents {
   virtual void FileFailed(const PlannedWrite& write, const std::exception& error) {
     (void)write, (void)error;
   }
+  // A file a repair found holding exactly its bytes, and left as it was.
+  virtual void FileAlreadyRight(const PlannedWrite& write) { (void)write; }
   // A sheet's run ended, having written `written` files: to its end, or stopped by `error`.
   virtual void SheetEnded(const std::string& sheet, std::size_t written,
                           const std::exception* error) {

@@ -124,8 +124,9 @@ void TSheet::Save(const char* primitive, const forms::TImage& component, Slot sl
   }
   const PlannedWrite write{className_,     routine_, primitive,          component.Name,
                            SlotName(slot), path,     graphic->FileSize()};
+  WriteOutcome outcome = WriteOutcome::kWritten;
   try {
-    context_.sink.Write(write, *graphic);
+    outcome = context_.sink.Write(write, *graphic);
   } catch (const std::exception& error) {
     context_.events.FileFailed(write, error);
     // The same message, with the file and picture it was about for the record.
@@ -135,6 +136,10 @@ void TSheet::Save(const char* primitive, const forms::TImage& component, Slot sl
         ours != nullptr && !ours->Detail().empty())
       detail += ": " + ours->Detail();
     throw forms::Exception(error.what(), detail);
+  }
+  if (outcome == WriteOutcome::kAlreadyRight) {
+    context_.events.FileAlreadyRight(write);
+    return;
   }
   ++written_;
   context_.events.FileWritten(write);

@@ -18,6 +18,9 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 std::string UserName();
 std::string MachineName();
 
+// This process's id, as the system's tools show it.
+unsigned long ProcessId();
+
 // The folder for temporary files (%TEMP%, $TMPDIR or /tmp), as a path the native file system
 // takes.
 std::string TemporaryFolder();

@@ -20,8 +20,9 @@ class SwitchSink : public varnel::PictureSink {
  public:
   explicit SwitchSink(varnel::PictureSink& fallback) : fallback_(fallback) {}
   void Use(varnel::PictureSink* sink) { chosen_ = sink; }
-  void Write(const varnel::PlannedWrite& write, const forms::TGraphic& graphic) override {
-    Target().Write(write, graphic);
+  varnel::WriteOutcome Write(const varnel::PlannedWrite& write,
+                             const forms::TGraphic& graphic) override {
+    return Target().Write(write, graphic);
   }
   void Coming(const std::vector<forms::TGraphic>& graphics) override { Target().Coming(graphics); }
 

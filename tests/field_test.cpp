@@ -146,8 +146,12 @@ TEST(RunLog, RecordsTheRunAndTheFileThatFailed) {
   std::vector<std::string> lines;
   {
     const std::string text = ReadText(tmp / "logs.txt");
-    for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
-      lines.push_back(text.substr(at + 26, end - at - 26));  // without the time
+    // Each line: the time, the process id in brackets, the event.
+    const std::string pid = " [" + std::to_string(platform::ProcessId()) + "] ";
+    for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+      EXPECT_EQ(text.substr(at + 25, pid.size()), pid) << text.substr(at, end - at);
+      lines.push_back(text.substr(at + 25 + pid.size(), end - at - 25 - pid.size()));
+    }
   }
   const auto has = [&](const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
@@ -161,12 +165,15 @@ TEST(RunLog, RecordsTheRunAndTheFileThatFailed) {
           "denied. (file d:\\vexon7\\btn\\pet\\fundo.jpg, picture tbotoes1 "
           "fundopet.Picture)"));
   EXPECT_TRUE(has("marker file d:\\vexon7\\txt\\pict.txt: deleted"));
-  EXPECT_TRUE(has("sheet tbotoes2: done, 2674 files written"));
+  EXPECT_TRUE(has("sheet tbotoes2: done, 2674 files written, 0 already right"));
   int stopped = 0;
   for (const std::string& line : lines) stopped += line.starts_with("sheet tbotoes1: stopped");
   EXPECT_EQ(stopped, 1);
-  EXPECT_TRUE(
-      lines.back().starts_with("end: " + std::to_string(onDisk) + " files written, 1 failed, "))
+  // tbotoes1 stopped at its first error; what it did not get to is counted, the other sheets
+  // ran to their ends.
+  EXPECT_TRUE(lines.back().starts_with("end: 9403 planned, " + std::to_string(onDisk) +
+                                       " written, 0 already right, 1 failed, " +
+                                       std::to_string(9403 - onDisk - 1) + " not attempted, "))
       << lines.back();
   EXPECT_TRUE(lines.back().ends_with(" s, exit code 1")) << lines.back();
   EXPECT_EQ(ReadText(locked), "old");

@@ -51,7 +51,7 @@ struct Written {
 
 class Collector : public PictureSink {
  public:
-  void Write(const PlannedWrite& write, const forms::TGraphic& graphic) override {
+  WriteOutcome Write(const PlannedWrite& write, const forms::TGraphic& graphic) override {
     auto [it, added] = hashes_.emplace(graphic.bytes.data(), 0);
     if (added) {
       const std::span<const std::uint8_t> bytes = forms::FileBytes(graphic, scratch_);
@@ -61,6 +61,7 @@ class Collector : public PictureSink {
           reinterpret_cast<const char*>(bytes.data()) + from, bytes.size() - from));
     }
     files.push_back({write, it->second});
+    return WriteOutcome::kWritten;
   }
   void Coming(const std::vector<forms::TGraphic>&) override {}
   std::vector<Written> files;

@@ -212,6 +212,87 @@ TEST(Options, TheLogOfARefusedLine) {
   }
 }
 
+// The report goes with an installation, named either way; a report without a file, or with
+// --list or --verify, is a usage error.
+TEST(Options, ReportFile) {
+  const struct {
+    std::vector<std::string> args;
+    std::optional<std::string> report;  // nullopt: refused
+  } cases[] = {
+      {{"--report", "r.json"}, "r.json"},
+      {{"--silent", "--report=c:\\a b\\r.json"}, "c:\\a b\\r.json"},
+      {{"/REPORT=d:\\r.json", "/VERYSILENT"}, "d:\\r.json"},
+      {{"/report=x"}, "x"},
+      {{"--report"}, std::nullopt},
+      {{"--report="}, std::nullopt},
+      {{"/REPORT="}, std::nullopt},
+      {{"--report", "r.json", "--verify"}, std::nullopt},
+      {{"--list", "/REPORT=r.json"}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    const std::optional<Options> options = ParseOptions(c.args, error);
+    ASSERT_EQ(options.has_value(), c.report.has_value()) << c.args.front() << ": " << error;
+    if (options) {
+      EXPECT_EQ(options->report, c.report);
+    } else {
+      EXPECT_FALSE(error.empty());
+    }
+  }
+}
+
+// A repair goes with an installation, named either way.
+TEST(Options, Repair) {
+  const struct {
+    std::vector<std::string> args;
+    bool valid;
+  } cases[] = {
+      {{"--repair"}, true},
+      {{"/VERYSILENT", "/REPAIR", "/DIR=c:\\vexon7"}, true},
+      {{"/repair"}, true},
+      {{"--repair", "--verify"}, false},
+      {{"--list", "/REPAIR"}, false},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    const std::optional<Options> options = ParseOptions(c.args, error);
+    ASSERT_EQ(options.has_value(), c.valid) << c.args.front() << ": " << error;
+    if (options) {
+      EXPECT_TRUE(options->repair) << c.args.front();
+    }
+  }
+  std::string error;
+  EXPECT_FALSE(ParseOptions({"--silent"}, error)->repair);
+}
+
+// How long to wait for a held install root, in whole seconds, named either way.
+TEST(Options, Wait) {
+  const struct {
+    std::vector<std::string> args;
+    int seconds;  // -1: refused
+  } cases[] = {
+      {{}, 0},
+      {{"--wait", "300"}, 300},
+      {{"--wait=0"}, 0},
+      {{"/WAIT=45", "/VERYSILENT"}, 45},
+      {{"/wait=86400"}, 86400},
+      {{"--wait"}, -1},
+      {{"--wait", "-1"}, -1},
+      {{"--wait", "5s"}, -1},
+      {{"/WAIT="}, -1},
+      {{"/WAIT=86401"}, -1},
+      {{"--wait", "99999999999"}, -1},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    const std::optional<Options> options = ParseOptions(c.args, error);
+    ASSERT_EQ(options.has_value(), c.seconds >= 0) << ::testing::PrintToString(c.args) << error;
+    if (options) {
+      EXPECT_EQ(options->waitSeconds, c.seconds) << ::testing::PrintToString(c.args);
+    }
+  }
+}
+
 TEST(Options, ArgumentsAsTheLogRecordsThem) {
   EXPECT_EQ(DescribeArguments({}), "(none)");
   EXPECT_EQ(DescribeArguments({"--silent", "--root", "c:\\Program Files\\x", "say \"hi\"", ""}),

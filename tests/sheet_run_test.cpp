@@ -47,12 +47,13 @@ int LiveSheets();
 // A sink that records each write and fails the write to one chosen path.
 class TestSink : public PictureSink {
  public:
-  void Write(const PlannedWrite& write, const forms::TGraphic& graphic) override {
+  WriteOutcome Write(const PlannedWrite& write, const forms::TGraphic& graphic) override {
     events.push_back("write " + write.path);
     plan.push_back(write);
     sizes.push_back(graphic.bytes.size());
     liveAtWrite.push_back(LiveSheets());
     if (write.path == failAt) throw forms::Exception("Cannot create file \"" + write.path + "\"");
+    return WriteOutcome::kWritten;
   }
   std::vector<PlannedWrite> plan;
   std::vector<std::size_t> sizes;

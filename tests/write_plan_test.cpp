@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -29,6 +30,7 @@
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/testing/RecordingScreen.h"
 #include "run/PicShow.h"
+#include "sheets/SheetPlans.h"
 #include "tests/TempDir.h"
 
 namespace varnel {
@@ -122,10 +124,10 @@ class EventFileSystem : public platform::FileSystemWrapper {
 class EventSink : public PictureSink {
  public:
   EventSink(PictureSink& next, Events& events) : next_(next), events_(events) {}
-  void Write(const PlannedWrite& w, const forms::TGraphic& graphic) override {
+  WriteOutcome Write(const PlannedWrite& w, const forms::TGraphic& graphic) override {
     events_.push_back(w.path + "\t" + w.sheet + "\t" + w.routine + "\t" + w.component + "\t" +
                       w.slot + "\t" + std::to_string(w.size));
-    next_.Write(w, graphic);
+    return next_.Write(w, graphic);
   }
   void Coming(const std::vector<forms::TGraphic>& graphics) override { next_.Coming(graphics); }
 
@@ -228,6 +230,29 @@ TEST(WritePlanTest, CompleteRunIsTheGoldenPlan) {
       std::equal(golden.begin(), golden.end(), events.begin(),
                  [](const Line& line, const std::string& e) { return line.text == e; });
   EXPECT_TRUE(same) << Difference(golden, events);
+}
+
+// The run's summary counts each sheet's files against sheets/SheetPlans.h, which must say what
+// the golden plan says.
+TEST(WritePlanTest, SheetPlansCountTheGoldenPlansFiles) {
+  bool found = false;
+  std::map<std::string, std::size_t> files;
+  for (const Line& line : ReadGolden(found)) {
+    const std::size_t tab = line.text.find('\t');
+    if (tab == std::string::npos) continue;
+    ++files[line.text.substr(tab + 1, line.text.find('\t', tab + 1) - tab - 1)];
+  }
+  ASSERT_TRUE(found);
+  std::size_t total = 0;
+  for (const SheetPlan& plan : kSheetPlans) {
+    EXPECT_EQ(plan.files, files[std::string(plan.sheet)])
+        << "the golden plan has sheet " << plan.sheet << " write " << files[std::string(plan.sheet)]
+        << " files: change its number in sheets/SheetPlans.h";
+    total += files[std::string(plan.sheet)];
+  }
+  EXPECT_EQ(files.size(), kSheetPlans.size()) << "a sheet of the golden plan is missing from "
+                                                 "sheets/SheetPlans.h";
+  EXPECT_EQ(PlannedFiles(), total);
 }
 
 }  // namespace

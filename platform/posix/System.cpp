@@ -27,6 +27,10 @@ std::string MachineName() {
   return name;
 }
 
+unsigned long ProcessId() {
+  return static_cast<unsigned long>(::getpid());
+}
+
 std::string TemporaryFolder() {
   const char* folder = std::getenv("TMPDIR");
   return folder != nullptr && *folder == '/' ? folder : "/tmp";

@@ -41,6 +41,10 @@ std::string MachineName() {
   return Narrow(name);
 }
 
+unsigned long ProcessId() {
+  return GetCurrentProcessId();
+}
+
 std::string TemporaryFolder() {
   wchar_t folder[MAX_PATH + 1] = {};
   const DWORD length = GetTempPathW(MAX_PATH + 1, folder);

@@ -68,9 +68,13 @@ expect_in "the log has the start" "$work/r2.log" "start: instalador "
 expect_in "the log has the arguments" "$work/r2.log" "arguments /VerySilent /SUPPRESSMSGBOXES"
 expect_in "the log names the root" "$work/r2.log" "install root z:"
 expect_in "the log has each sheet" "$work/r2.log" "sheet tBotoes5: done, 2076 files written"
-expect_in "the log has the summary" "$work/r2.log" "end: 9403 files written, 0 failed, "
-grep -qE '^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:]{8}[+-][0-9]{2}:[0-9]{2} end: .*exit code 0$' "$work/r2.log" &&
-  pass "the last line is timestamped and ends with the exit code" || fail "last line: $(tail -1 "$work/r2.log")"
+expect_in "the log has the summary" "$work/r2.log" "end: 9403 planned, 9403 written, 0 already right, 0 failed, 0 not attempted, "
+grep -qE '^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:]{8}[+-][0-9]{2}:[0-9]{2} \[[0-9]+\] end: .*exit code 0$' "$work/r2.log" &&
+  pass "the last line is timestamped, carries the process id and ends with the exit code" ||
+  fail "last line: $(tail -1 "$work/r2.log")"
+[ "$(grep -cvE '^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:]{8}[+-][0-9]{2}:[0-9]{2} \[[0-9]+\] ' "$work/r2.log")" -eq 0 ] &&
+  pass "every line of the log carries its time and the process id" ||
+  fail "lines without time and process id: $(grep -vE '^[0-9-]{10}T[0-9:]{8}[+-][0-9:]{5} \[[0-9]+\] ' "$work/r2.log" | head -2)"
 # A second run adds to the log; started without --silent where nobody could see a window, it
 # runs silent and says so.
 run_from "$root" --log "$work/r2.log"
@@ -80,7 +84,7 @@ expect_in "the log says the run went silent without a display" "$work/r2.log" "u
 # /LOG alone: instalador.log in the temporary folder.
 run_from "$root" /S /LOG
 expect_status "/S /LOG" 0 "$STATUS"
-expect_in "/LOG alone writes instalador.log in the temporary folder" "$work/tmp/instalador.log" "end: 9403 files written"
+expect_in "/LOG alone writes instalador.log in the temporary folder" "$work/tmp/instalador.log" "end: 9403 planned, 9403 written"
 
 # --- a write that fails: the log names the file, the exit code says so ---
 chmod a-w "$root/btn/pet/fundo.jpg"
@@ -88,9 +92,53 @@ run_from "$root" --silent --log "$work/r3.log"
 expect_status "a run with a read-only target" 1 "$STATUS"
 expect_in "the log names the file that failed" "$work/r3.log" "(file z:${root//\//\\}\\btn\\pet\\fundo.jpg, picture tbotoes1 fundopet.Picture)"
 expect_in "the log has the sheet that stopped" "$work/r3.log" "sheet tbotoes1: stopped after"
-expect_in "the summary counts the failure" "$work/r3.log" " 1 failed, "
+expect_in "the summary counts the failure" "$work/r3.log" " written, 0 already right, 1 failed, "
 expect_in "stderr names the file beside the product's message" "$work/err.txt" "  file z:${root//\//\\}\\btn\\pet\\fundo.jpg"
 chmod u+w "$root/btn/pet/fundo.jpg"
+
+# --- the report: one JSON object for a collector, also for a run that stops or is refused ---
+# report_says <what> <file> <python expression over the object r>: the report reads as JSON and
+# the expression holds.
+report_says() {
+  if python3 -c 'import json,sys; r=json.load(open(sys.argv[1])); sys.exit(0 if eval(sys.argv[2]) else 1)' "$2" "$3" 2>"$work/py.txt"; then
+    pass "$1"
+  else
+    fail "$1: $3 does not hold for $(tr -d '\n' <"$2" 2>/dev/null | head -c 600) $(cat "$work/py.txt")"
+  fi
+}
+run_from "$root" --silent --report "$work/ok.json"
+expect_status "a run with --report" 0 "$STATUS"
+report_says "the report of a complete run" "$work/ok.json" \
+  "r['planned']==9403 and r['written']==9403 and r['failed']==0 and r['not_attempted']==0 and r['already_right']==0 and r['exit_code']==0 and r['failures']==[] and r['root'].endswith('vexon7') and r['version']!=''"
+report_says "the report's sheets, in the order they run" "$work/ok.json" \
+  "[(s['sheet'],s['state'],s['written']) for s in r['sheets']]==[('tbotoes','done',2697),('tbotoes1','done',446),('tbotoes2','done',2674),('tbotoes3','done',1510),('tBotoes5','done',2076)]"
+report_says "the report's times carry their offset" "$work/ok.json" \
+  "all(__import__('re').fullmatch(r'\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d', r[k]) for k in ('started','ended'))"
+ls "$work"/ok.json.*.tmp >/dev/null 2>&1 && fail "the report's temporary file was left" ||
+  pass "no temporary file beside the report"
+# A read-only picture that must be replaced stops the first sheet: the four others are never
+# created, and the summary and the report count what was never attempted.
+chmod a-w "$root/btn/beauty/ajuste1.bmp"
+run_from "$root" /VERYSILENT "/REPORT=$work/stopped.json" --log "$work/r4.log"
+chmod u+w "$root/btn/beauty/ajuste1.bmp"
+expect_status "a run stopped in its first sheet" 1 "$STATUS"
+expect_in "the summary counts what was never attempted" "$work/r4.log" "end: 9403 planned, 1771 written, 0 already right, 1 failed, 7631 not attempted, "
+expect_in "the log says why a sheet did not run" "$work/r4.log" "sheet tbotoes3: not run, 1510 files not attempted: sheet tbotoes stopped before creating it"
+report_says "the report of a stopped run" "$work/stopped.json" \
+  "r['planned']==9403 and r['written']==1771 and r['failed']==1 and r['not_attempted']==7631 and r['exit_code']==1"
+report_says "the report names the failed file, its picture and why" "$work/stopped.json" \
+  "len(r['failures'])==1 and r['failures'][0]['file'].lower().endswith('\\\\btn\\\\beauty\\\\ajuste1.bmp') and r['failures'][0]['picture'].startswith('tbotoes ') and 'Access is denied' in r['failures'][0]['reason']"
+report_says "the report's sheets say how each ended" "$work/stopped.json" \
+  "[s['state'] for s in r['sheets']]==['stopped','not run','not run','not run','not run'] and r['sheets'][0]['not_attempted']==925 and all(s.get('why') for s in r['sheets'])"
+# Refused before writing anything: still a report, everything not attempted.
+run_from "$work" --silent --root "$work/missing/vexon7" --report "$work/refused.json"
+expect_status "a refused run with --report" 1 "$STATUS"
+report_says "the report of a refused run" "$work/refused.json" \
+  "r['written']==0 and r['not_attempted']==9403 and r['exit_code']==1 and 'does not exist' in r['sheets'][0]['why']"
+# A report that cannot be written counts as an error of the run.
+run_from "$root" --silent --report "$work/missing/x.json"
+expect_status "a report that cannot be written" 1 "$STATUS"
+expect_in "a report that cannot be written: clear message" "$work/err.txt" "Cannot write the report"
 
 # --- install roots that cannot be used, and logs that cannot be kept: nothing is written ---
 printf 'x' >"$work/afile"

@@ -125,7 +125,7 @@ expect_dirs "installed by the package on d:\\vexon7" "$d" vexon7 $(btn_tree vexo
 grep -q ' start: .*arguments --silent --root d:\\vexon7\\\. --log C:\\windows\\Temp\\instalador.log' "$program_log" &&
   pass "the program ran with --silent --root d:\\vexon7\\. --log C:\\windows\\Temp\\instalador.log" ||
   fail "the program's start: $(grep ' start:' "$program_log" 2>/dev/null | tail -1)"
-grep -q ' end: 9403 files written, 0 failed, .* exit code 0$' <<<"$(last_end)" &&
+grep -q ' end: 9403 planned, 9403 written, 0 already right, 0 failed, 0 not attempted, .* exit code 0$' <<<"$(last_end)" &&
   pass "C:\\windows\\Temp\\instalador.log ends with the summary" || fail "log: $(last_end)"
 
 # --- Repaired without INSTALLROOT: the remembered root ------------------------------------------
@@ -187,7 +187,7 @@ hold_root_lock "$d" 'd:\busy\vexon7'
 msiexec busy /i 'd:\instalador.msi' /qn 'INSTALLROOT=d:\busy\vexon7'
 release_root_lock
 expect_installation_failed "INSTALLROOT=d:\\busy\\vexon7 while another installation holds it"
-grep -q ' end: 0 files written, 0 failed, .* exit code 1618$' <<<"$(last_end)" &&
+grep -q ' end: 9403 planned, 0 written, 0 already right, 0 failed, 9403 not attempted, .* exit code 1618$' <<<"$(last_end)" &&
   pass "the program's log records 1618, another installation" || fail "log: $(last_end)"
 [ ! -e "$d/busy/vexon7/btn" ] && pass "nothing written on the busy root" || fail "the busy root was written"
 expect_not_installed "after the busy root"

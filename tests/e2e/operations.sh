@@ -142,6 +142,92 @@ grep -q 'Another installation is running' "$work/err.txt" &&
 [ -z "$(ls -A "$work/busy/vexon7")" ] && pass "the second run writes nothing" ||
   fail "the second run wrote: $(ls "$work/busy/vexon7")"
 
+# --- --repair: only what is missing, different or damaged is written ---
+# stamp_tree <folder>: every file with its inode and modification time, so that a file written
+# or replaced (a new inode by the move, or a new time) shows.
+stamp_tree() {
+  (cd "$1" && find btn -type f -printf '%p %i %T@\n' | LC_ALL=C sort)
+}
+reference="$work/plain/vexon7"
+root="$work/repair/vexon7"
+mkdir -p "$root"
+run_here "$root" --silent --repair --log "$work/repair.log"
+expect_status "--repair on an empty root" 0 "$STATUS"
+diff -r "$reference" "$root" >/dev/null && pass "--repair on an empty root installs the whole tree" ||
+  fail "--repair on an empty root: the tree differs from a clean run"
+grep -q ' end: 9403 planned, 9403 written, 0 already right, 0 failed, 0 not attempted, ' "$work/repair.log" &&
+  pass "--repair on an empty root writes every file" || fail "log: $(tail -1 "$work/repair.log")"
+# Over an intact tree, dated in the past: nothing is written, replaced or touched.
+find "$root/btn" -type f -exec touch -d '2020-01-02 03:04:05' {} +
+before=$(stamp_tree "$root")
+run_here "$root" --silent --repair --log "$work/repair.log"
+expect_status "--repair over an intact tree" 0 "$STATUS"
+[ "$(stamp_tree "$root")" = "$before" ] &&
+  pass "--repair over an intact tree writes no file (inodes and times kept)" ||
+  fail "--repair over an intact tree changed $(diff <(echo "$before") <(stamp_tree "$root") | grep -c '^>') files"
+grep -q ' end: 9403 planned, 0 written, 9403 already right, 0 failed, 0 not attempted, ' "$work/repair.log" &&
+  pass "--repair over an intact tree counts every file already right" ||
+  fail "log: $(tail -1 "$work/repair.log")"
+grep -q 'sheet tbotoes2: done, 0 files written, 2674 already right' "$work/repair.log" &&
+  pass "--repair: each sheet counts its files already right" || fail "log: $(grep 'sheet tbotoes2' "$work/repair.log" | tail -1)"
+# Damaged, missing, cut short, a link in a file's place, and a read-only file that is right:
+# only the four that are wrong are written, and the tree ends as a clean run's.
+printf 'x' | dd of="$root/btn/pet/fundo.jpg" bs=1 seek=100 conv=notrunc status=none
+rm "$root/btn/erp/cliente1.bmp"
+truncate -s 100 "$root/btn/selvo/cliente2.bmp"
+ln -sf "$reference/btn/lexor/cliente1.bmp" "$root/btn/lexor/cliente1.bmp"
+chmod a-w "$root/btn/dental/cliente1.bmp"
+before=$(stamp_tree "$root")
+run_here "$root" --silent --repair --log "$work/repair.log"
+expect_status "--repair over a damaged tree" 0 "$STATUS"
+chmod u+w "$root/btn/dental/cliente1.bmp"
+changed=$(diff <(echo "$before") <(stamp_tree "$root") | grep '^>' | awk '{print $2}' | LC_ALL=C sort | tr '\n' ' ')
+[ "$changed" = "btn/erp/cliente1.bmp btn/lexor/cliente1.bmp btn/pet/fundo.jpg btn/selvo/cliente2.bmp " ] &&
+  pass "--repair writes only the damaged, missing and short files and the one a link stood for" ||
+  fail "--repair wrote: $changed"
+[ -f "$root/btn/lexor/cliente1.bmp" ] && [ ! -L "$root/btn/lexor/cliente1.bmp" ] &&
+  pass "--repair replaces a link in a file's place by the file" || fail "the link is still there"
+diff -r "$reference" "$root" >/dev/null && pass "--repair leaves the tree of a clean run" ||
+  fail "--repair: the tree differs from a clean run"
+grep -q ' end: 9403 planned, 4 written, 9399 already right, 0 failed, 0 not attempted, ' "$work/repair.log" &&
+  pass "--repair counts the four files it wrote" || fail "log: $(tail -1 "$work/repair.log")"
+# A read-only file that differs is refused as a plain run refuses it.
+printf 'x' >>"$root/btn/dental/cliente1.bmp"
+chmod a-w "$root/btn/dental/cliente1.bmp"
+run_here "$root" --silent --repair --log "$work/repair.log"
+expect_status "--repair over a read-only file that differs" 1 "$STATUS"
+grep -q 'Cannot create file ".*dental.cliente1.bmp". Access is denied' "$work/err.txt" &&
+  pass "--repair refuses a read-only file that differs, with the usual message" ||
+  fail "message: $(head -2 "$work/err.txt")"
+chmod u+w "$root/btn/dental/cliente1.bmp"
+
+# --- --wait: a held root is waited for; both runs end well ---
+root="$work/waiting/vexon7"
+mkdir -p "$root"
+(cd "$root" && DISPLAY= exec "$exe" --silent --wait 120 --log "$work/wait-a.log" </dev/null >/dev/null 2>&1) &
+first=$!
+(cd "$root" && DISPLAY= exec "$exe" --silent --wait 120 --log "$work/wait-b.log" </dev/null >/dev/null 2>&1) &
+second=$!
+wait "$first"
+expect_status "the first of two runs with --wait" 0 $?
+wait "$second"
+expect_status "the second of two runs with --wait" 0 $?
+waited=$(cat "$work/wait-a.log" "$work/wait-b.log" | grep -c ' waited [0-9]* s for the other installation')
+[ "$waited" -eq 1 ] && pass "one of the two runs waited for the other" ||
+  fail "$waited runs say they waited: $(grep -h 'wait' "$work/wait-a.log" "$work/wait-b.log")"
+[ "$(find "$root/btn" -type f | wc -l)" -eq 9403 ] && [ ! -e "$root/~instalador.lock" ] &&
+  pass "the two waiting runs leave the complete tree and no lock" || fail "the tree after two waiting runs"
+# A wait that runs out ends as a run that does not wait: 75, nothing written.
+mkdir -p "$work/busy2/vexon7"
+(cd "$work/busy2/vexon7" && flock . sh -c 'DISPLAY= "$0" --silent --wait 1 --log "$1"' "$exe" "$work/wait-c.log" \
+  >"$work/out.txt" 2>"$work/err.txt" </dev/null)
+STATUS=$?
+expect_status "a run whose wait runs out" 75 "$STATUS"
+grep -q 'install root still held after 1 s' "$work/wait-c.log" && pass "the log says how long it waited" ||
+  fail "log: $(cat "$work/wait-c.log")"
+[ -z "$(ls -A "$work/busy2/vexon7")" ] && pass "a run whose wait ran out writes nothing" ||
+  fail "wrote: $(ls "$work/busy2/vexon7")"
+
 # --- killed at several points, then run again: the tree of a clean run, nothing beside it ---
 reference="$work/plain/vexon7"
 for at in 50 2500 7000; do

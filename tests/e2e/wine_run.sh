@@ -241,7 +241,7 @@ if [ -n "$native" ] && diff -r "$work/native/vexon7/btn" "$d6/vexon7/btn" >/dev/
 else
   fail "the tree at d:\\vexon7 differs from the native tree"
 fi
-grep -q ' end: 9403 files written, 0 failed, .* exit code 0' "$d6/log.txt" &&
+grep -q ' end: 9403 planned, 9403 written, 0 already right, 0 failed, 0 not attempted, .* exit code 0' "$d6/log.txt" &&
   pass "the log ends with the summary" || fail "log: $(tail -2 "$d6/log.txt" 2>/dev/null)"
 grep -q ' start: instalador .*arguments /VERYSILENT /SUPPRESSMSGBOXES /NORESTART /DIR=d:\\vexon7' "$d6/log.txt" &&
   pass "the log starts with the arguments" || fail "log start: $(head -1 "$d6/log.txt" 2>/dev/null)"
@@ -276,7 +276,7 @@ chmod u+w "$d6/vexon7/btn/pet/fundo.jpg"
 expect_status "a run with a read-only target" 1 "$STATUS"
 grep -qiF '(file d:\vexon7\btn\pet\fundo.jpg, picture tbotoes1 fundopet.Picture)' "$d6/fail.txt" &&
   pass "the log names the file that failed" || fail "log: $(grep error "$d6/fail.txt" | head -2)"
-grep -q ' 1 failed, .* exit code 1' "$d6/fail.txt" && pass "the log counts the failure" ||
+grep -q ' written, 0 already right, 1 failed, .* exit code 1' "$d6/fail.txt" && pass "the log counts the failure" ||
   fail "log end: $(tail -1 "$d6/fail.txt")"
 
 # The file system's own checks, in an empty folder D:\check, and its confinement on D:\links:

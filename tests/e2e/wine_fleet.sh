@@ -1,0 +1,95 @@
+#!/bin/bash
+# instalador.exe under Wine as a deployment tool runs it on many workstations: the summary and
+# the report of a run that stops in its first sheet, a --repair that writes nothing over an
+# intact tree and only the damaged file over a damaged one, and two runs on one root that wait
+# for each other.
+# Usage: wine_fleet.sh <instalador.exe> <native instalador>
+set -u
+. "$(dirname "$0")/tree_checks.sh"
+. "$(dirname "$0")/wine_prefix.sh"
+
+exe=$(realpath "$1")
+native=$(realpath "$2")
+work=$(mktemp -d)
+new_wine_prefix
+
+# run_wine <args...>: instalador.exe from D:\, without a display; sets STATUS.
+run_wine() {
+  (cd "$work/d" && wine "$exe" "$@" </dev/null >"$work/out.txt" 2>&1)
+  STATUS=$?
+}
+# stamp_tree <folder>: every file with its inode and modification time: a file written or
+# replaced shows.
+stamp_tree() {
+  (cd "$1" && find btn -type f -printf '%p %i %T@\n' | LC_ALL=C sort)
+}
+# report_says <what> <file> <python expression over the object r>
+report_says() {
+  if python3 -c 'import json,sys; r=json.load(open(sys.argv[1])); sys.exit(0 if eval(sys.argv[2]) else 1)' "$2" "$3" 2>"$work/py.txt"; then
+    pass "$1"
+  else
+    fail "$1: $3 does not hold for $(tr -d '\n' <"$2" 2>/dev/null | head -c 600) $(cat "$work/py.txt")"
+  fi
+}
+
+mkdir -p "$work/native/vexon7" "$work/d/vexon7"
+(cd "$work/native/vexon7" && DISPLAY= "$native" --silent </dev/null >/dev/null 2>&1)
+map_d "$work/d"
+root="$work/d/vexon7"
+
+# --- a first installation with /REPAIR is a full one ---
+run_wine /VERYSILENT /REPAIR '/DIR=d:\vexon7' '/LOG=d:\repair.log'
+expect_status "/REPAIR on an empty root" 0 "$STATUS"
+diff -r "$work/native/vexon7/btn" "$root/btn" >/dev/null &&
+  pass "/REPAIR on an empty root writes the native tree byte for byte" || fail "the tree differs from the native one"
+
+# --- /REPAIR over the intact tree writes nothing ---
+find "$root/btn" -type f -exec touch -d '2020-01-02 03:04:05' {} +
+before=$(stamp_tree "$root")
+run_wine /VERYSILENT /REPAIR '/DIR=d:\vexon7' '/LOG=d:\repair.log'
+expect_status "/REPAIR over an intact tree" 0 "$STATUS"
+[ "$(stamp_tree "$root")" = "$before" ] && pass "/REPAIR over an intact tree writes no file" ||
+  fail "/REPAIR changed $(diff <(echo "$before") <(stamp_tree "$root") | grep -c '^>') files"
+tr -d '\r' <"$work/d/repair.log" | tail -1 | grep -q ' end: 9403 planned, 0 written, 9403 already right, 0 failed, 0 not attempted, ' &&
+  pass "/REPAIR counts every file already right" || fail "log: $(tail -1 "$work/d/repair.log")"
+
+# --- /REPAIR over a damaged file rewrites that one only ---
+printf 'x' | dd of="$root/btn/pet/fundo.jpg" bs=1 seek=100 conv=notrunc status=none
+before=$(stamp_tree "$root")
+run_wine /VERYSILENT /REPAIR '/DIR=d:\vexon7' '/LOG=d:\repair.log'
+expect_status "/REPAIR over a damaged file" 0 "$STATUS"
+changed=$(diff <(echo "$before") <(stamp_tree "$root") | grep '^>' | awk '{print $2}' | tr '\n' ' ')
+[ "$changed" = "btn/pet/fundo.jpg " ] && pass "/REPAIR rewrites the damaged file only" || fail "/REPAIR wrote: $changed"
+diff -r "$work/native/vexon7/btn" "$root/btn" >/dev/null && pass "/REPAIR leaves the native tree" ||
+  fail "the tree differs from the native one after /REPAIR"
+
+# --- a read-only, damaged picture of the first sheet: the summary and the report say what the
+# run never attempted ---
+printf 'x' | dd of="$root/btn/beauty/ajuste1.bmp" bs=1 seek=100 conv=notrunc status=none
+chmod a-w "$root/btn/beauty/ajuste1.bmp"
+run_wine /VERYSILENT '/DIR=d:\vexon7' '/LOG=d:\stopped.log' '/REPORT=d:\stopped.json'
+chmod u+w "$root/btn/beauty/ajuste1.bmp"
+expect_status "a run stopped by a read-only, damaged picture" 1 "$STATUS"
+tr -d '\r' <"$work/d/stopped.log" | tail -1 | grep -q ' end: 9403 planned, 1771 written, 0 already right, 1 failed, 7631 not attempted, .* exit code 1$' &&
+  pass "the summary counts the 7631 files never attempted" || fail "log: $(tail -1 "$work/d/stopped.log")"
+report_says "the report of the stopped run" "$work/d/stopped.json" \
+  "r['planned']==9403 and r['written']==1771 and r['failed']==1 and r['not_attempted']==7631 and r['exit_code']==1 and r['root']=='d:\\\\vexon7' and [s['state'] for s in r['sheets']]==['stopped','not run','not run','not run','not run']"
+
+# --- two runs on one root with /WAIT=: both end well, one after the other ---
+rm -rf "$root"
+mkdir -p "$root"
+(cd "$work/d" && exec wine "$exe" /VERYSILENT /WAIT=300 '/DIR=d:\vexon7' '/LOG=d:\wait-a.log' </dev/null >/dev/null 2>&1) &
+first=$!
+(cd "$work/d" && exec wine "$exe" /VERYSILENT /WAIT=300 '/DIR=d:\vexon7' '/LOG=d:\wait-b.log' </dev/null >/dev/null 2>&1) &
+second=$!
+wait "$first"
+expect_status "the first of two runs with /WAIT=" 0 $?
+wait "$second"
+expect_status "the second of two runs with /WAIT=" 0 $?
+waited=$(cat "$work/d/wait-a.log" "$work/d/wait-b.log" | tr -d '\r' | grep -c ' waited [0-9]* s for the other installation')
+[ "$waited" -eq 1 ] && pass "one of the two runs waited for the other" ||
+  fail "$waited runs say they waited"
+diff -r "$work/native/vexon7/btn" "$root/btn" >/dev/null && [ ! -e "$root/~instalador.lock" ] &&
+  pass "the two runs leave the native tree and no lock file" || fail "the tree after two waiting runs"
+
+exit $FAILED
