@@ -3,6 +3,10 @@
 #include <cstdio>
 #include <ctime>
 
+#include "app/Options.h"
+#include "platform/InstanceLock.h"
+#include "platform/Text.h"
+
 namespace varnel {
 
 std::string LogTimestamp(std::chrono::system_clock::time_point when) {
@@ -26,31 +30,99 @@ std::string LogTimestamp(std::chrono::system_clock::time_point when) {
   return text;
 }
 
-RunRecord::RunRecord(platform::FileSystem& files)
-    : files_(files), start_(std::chrono::steady_clock::now()) {}
+std::string LogPathRefused(platform::FileSystem& files, const InstallRoot& root,
+                           const std::string& logPath) {
+  const auto full = [&](const std::string& path) {
+    return platform::LowerAscii(files.FullPath(path));
+  };
+  const std::string log = full(logPath);
+  const std::string btn = full(root.Btn()) + "\\";
+  const char* what = nullptr;
+  if (log.compare(0, btn.size(), btn) == 0 || log + "\\" == btn)
+    what = "is inside the btn folder, where the pictures are written";
+  else if (log == full(root.Folder() + "\\" + platform::kRootLockFileName))
+    what = "is the install root's lock file, deleted at the end of the run";
+  else if (log == full(root.MarkerFile()))
+    what = "is the marker file, deleted at the end of the run";
+  if (what == nullptr) return std::string();
+  return "The log file \"" + files.FullPath(logPath) + "\" " + what +
+         "; give a log file outside it. Nothing was installed.";
+}
 
-platform::Status RunRecord::OpenLog(const std::string& path) {
+RunRecord::RunRecord(platform::FileSystem& files, std::function<void(const std::string&)> complain)
+    : files_(files), complain_(std::move(complain)), start_(std::chrono::steady_clock::now()) {}
+
+platform::Status RunRecord::OpenLog(const std::string& path, std::string* why) {
+  if (why != nullptr) why->clear();
   std::unique_ptr<platform::File> file;
-  if (platform::Status opened = files_.OpenForAppend(path, file); !opened.ok()) return opened;
+  if (platform::Status opened = files_.OpenForAppend(path, file); !opened.ok()) {
+    const platform::PathKind kind = files_.Inspect(path).kind;
+    if (why != nullptr && (kind == platform::PathKind::kOther || kind == platform::PathKind::kDirectory))
+      *why = "it is not a regular file.";
+    return opened;
+  }
+  const std::lock_guard<std::mutex> hold(mutex_);
   log_ = std::move(file);
+  logPath_ = files_.FullPath(path);
   return platform::Status();
 }
 
-void RunRecord::Note(const std::string& text) {
-  if (!log_) return;
-  const std::string line = LogTimestamp(std::chrono::system_clock::now()) + " " + text + "\n";
-  // A log that cannot be written any more must not stop the installation.
-  (void)log_->Write(line.data(), line.size());
+bool RunRecord::LogFailed() const {
+  const std::lock_guard<std::mutex> hold(mutex_);
+  return failed_log_;
 }
 
-void RunRecord::Finish(int exitCode) {
+void RunRecord::Failed(const platform::Status& why) {
+  if (failed_log_) return;
+  failed_log_ = true;
+  if (complain_)
+    complain_("The log file \"" + logPath_ + "\" could not be written: " + why.text() +
+              " The installation goes on; the log is incomplete.");
+}
+
+void RunRecord::WriteLine(const std::string& text) {
+  // After a failure no more lines: a log with holes in it would mislead.
+  if (!log_ || failed_log_) return;
+  const std::string line = LogTimestamp(std::chrono::system_clock::now()) + " " + text + "\n";
+  if (const platform::Status written = log_->Write(line.data(), line.size()); !written.ok())
+    Failed(written);
+}
+
+void RunRecord::CloseLog() {
+  if (!log_) return;
+  if (const platform::Status closed = log_->Close(); !closed.ok()) Failed(closed);
+  log_.reset();
+}
+
+void RunRecord::Note(const std::string& text) {
+  const std::lock_guard<std::mutex> hold(mutex_);
+  WriteLine(text);
+}
+
+int RunRecord::Finish(int exitCode) {
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
   char figures[128];
   std::snprintf(figures, sizeof figures, "%zu files written, %zu failed, %.1f s", written_, failed_,
                 seconds);
-  Note(std::string("end: ") + figures + ", exit code " + std::to_string(exitCode));
-  if (log_) (void)log_->Close();
+  const std::lock_guard<std::mutex> hold(mutex_);
+  // A log that failed is an error reported: the run does not end as a success.
+  if (failed_log_ && exitCode == kExitDone) exitCode = kExitError;
+  WriteLine(std::string("end: ") + figures + ", exit code " + std::to_string(exitCode));
+  CloseLog();
+  if (failed_log_ && exitCode == kExitDone) exitCode = kExitError;
+  return exitCode;
+}
+
+void RunRecord::Stopped(int signal, std::size_t files) {
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  char figures[64];
+  std::snprintf(figures, sizeof figures, "%.1f s", seconds);
+  const std::lock_guard<std::mutex> hold(mutex_);
+  WriteLine("end: stopped by signal " + std::to_string(signal) + " after " +
+            std::to_string(files) + " files, " + figures);
+  CloseLog();
 }
 
 void RunRecord::FolderNotCreated(const std::string& path, const platform::Status& why) {

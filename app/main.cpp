@@ -1,6 +1,8 @@
 // instalador: lays down the Varnel product's button images under the install root.
 #include <cstdio>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "app/Program.h"
 #include "app/Root.h"
 #include "app/RunRecord.h"
+#include "app/StopGate.h"
 #include "platform/InstanceLock.h"
 #include "platform/Native.h"
 #include "platform/NativeScreen.h"
@@ -59,6 +62,30 @@ int main(int argc, char** argv) {
   }
 
   auto files = platform::MakeNativeFileSystem();
+  // A log that fails part-way is said once on stderr; the run goes on and ends with an error.
+  varnel::RunRecord record(*files, [](const std::string& text) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
+  });
+  // Held by whoever ends the process (never given back): the run's end, or a stop signal once
+  // the picture in hand is written. Each picture is written holding it.
+  std::mutex gate;
+  platform::RootLock lock;
+  std::optional<varnel::FileSink> fileSink;
+  std::optional<varnel::GatedSink> gatedSink;
+  // SIGINT, SIGTERM or SIGHUP: the file in hand is finished, the stop is logged and the lock
+  // given up as at a normal end, then the process ends by the signal.
+  platform::StopOnSignals([&](int signal) {
+    gate.lock();
+    record.Stopped(signal, gatedSink ? gatedSink->Written() : 0);
+    lock.lock.reset();
+  });
+  // Ends the process with `code`: the signal thread may still use what main holds.
+  const auto end = [&](int code) -> int {
+    gate.lock();
+    platform::ExitProcess(code);
+  };
+
   std::unique_ptr<platform::Screen> screen;
   if (install) screen = platform::MakeNativeScreen(/*window=*/!options->silent);
   // A message before the run starts: in the error box of an installation, else on stderr.
@@ -69,13 +96,28 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s\n", text.c_str());
   };
 
-  varnel::RunRecord record(*files);
+  // The root is chosen before the log is opened, so that a log inside the tree the run writes
+  // is refused before anything is written; a root that cannot be used is still logged.
+  const std::optional<varnel::InstallRoot> root =
+      varnel::ChooseInstallRoot(*files, options->root, error);
   if (options->log) {
     const std::string path = LogPath(*options->log);
-    if (const platform::Status opened = record.OpenLog(path); !opened.ok()) {
-      tell("Cannot open the log file \"" + files->FullPath(path) + "\": " + opened.text() +
-           " Nothing was installed.");
-      return varnel::kExitError;
+    if (root) {
+      if (const std::string refused = varnel::LogPathRefused(*files, *root, path);
+          !refused.empty()) {
+        tell(refused);
+        return end(varnel::kExitError);
+      }
+    }
+    std::string why;
+    if (const platform::Status opened = record.OpenLog(path, &why); !opened.ok()) {
+      if (const std::string cwd = varnel::CurrentFolderUnreadable(*files, path); !cwd.empty()) {
+        tell(cwd + " Nothing was installed.");
+        return end(varnel::kExitError);
+      }
+      tell("Cannot open the log file \"" + files->FullPath(path) +
+           "\": " + (why.empty() ? opened.text() : why) + " Nothing was installed.");
+      return end(varnel::kExitError);
     }
   }
   record.Note("start: instalador " + std::string(VARNEL_VERSION) + ", arguments " +
@@ -85,12 +127,9 @@ int main(int argc, char** argv) {
   const auto fail = [&](const std::string& text, int code) {
     tell(text);
     record.Note("error: " + text);
-    record.Finish(code);
-    return code;
+    return end(record.Finish(code));
   };
 
-  const std::optional<varnel::InstallRoot> root =
-      varnel::ChooseInstallRoot(*files, options->root, error);
   if (!root) return fail(error, varnel::kExitError);
   record.Note("install root " + files->FullPath(root->Folder()) +
               (options->root ? " (given)" : " (the current folder)"));
@@ -99,13 +138,16 @@ int main(int argc, char** argv) {
     const int code = options->mode == varnel::Mode::kList
                          ? varnel::ListPlan(*files, *root, stdout, stderr)
                          : varnel::VerifyTree(*files, *root, stdout, stderr);
-    record.Finish(code);
-    return code;
+    return end(record.Finish(code));
   }
 
   // One installation at a time on an install root; a second one writes nothing and asks the
   // deployment tool to try again later.
-  auto lock = platform::LockInstallRoot(root->Folder());
+  {
+    auto taken = platform::LockInstallRoot(root->Folder());
+    const std::lock_guard<std::mutex> hold(gate);
+    lock = std::move(taken);
+  }
   if (lock.outcome == platform::RootLock::Outcome::kHeld)
     return fail("Another installation is running in " + files->FullPath(root->Folder()) +
                     ". Nothing was installed; try again when it has ended.",
@@ -115,12 +157,17 @@ int main(int argc, char** argv) {
     return fail("Cannot lock the install root " + files->FullPath(root->Folder()) + ": " +
                     lock.reason + " Nothing was installed.",
                 varnel::kExitError);
+  {
+    const std::lock_guard<std::mutex> hold(gate);
+    fileSink.emplace(*files);
+    gatedSink.emplace(gate, *fileSink);
+  }
   // The lock is given up (its file deleted) and the log closed before the process ends.
   return varnel::RunInstaller({*files, *root, *screen,
-                               [&lock, &record](int code) {
+                               [&](int code) {
+                                 gate.lock();
                                  lock.lock.reset();
-                                 record.Finish(code);
-                                 platform::ExitProcess(code);
+                                 platform::ExitProcess(record.Finish(code));
                                },
-                               nullptr, &record});
+                               &*gatedSink, &record});
 }
