@@ -57,7 +57,8 @@ platform::Status RunRecord::OpenLog(const std::string& path, std::string* why) {
   std::unique_ptr<platform::File> file;
   if (platform::Status opened = files_.OpenForAppend(path, file); !opened.ok()) {
     const platform::PathKind kind = files_.Inspect(path).kind;
-    if (why != nullptr && (kind == platform::PathKind::kOther || kind == platform::PathKind::kDirectory))
+    if (why != nullptr &&
+        (kind == platform::PathKind::kOther || kind == platform::PathKind::kDirectory))
       *why = "it is not a regular file.";
     return opened;
   }
@@ -120,8 +121,8 @@ void RunRecord::Stopped(int signal, std::size_t files) {
   char figures[64];
   std::snprintf(figures, sizeof figures, "%.1f s", seconds);
   const std::lock_guard<std::mutex> hold(mutex_);
-  WriteLine("end: stopped by signal " + std::to_string(signal) + " after " +
-            std::to_string(files) + " files, " + figures);
+  WriteLine("end: stopped by signal " + std::to_string(signal) + " after " + std::to_string(files) +
+            " files, " + figures);
   CloseLog();
 }
 

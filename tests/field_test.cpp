@@ -260,7 +260,8 @@ class FillingLog : public platform::FileSystemWrapper {
  private:
   class Log : public platform::File {
    public:
-    Log(FillingLog& fs, std::unique_ptr<platform::File> inner) : fs_(fs), inner_(std::move(inner)) {}
+    Log(FillingLog& fs, std::unique_ptr<platform::File> inner)
+        : fs_(fs), inner_(std::move(inner)) {}
     platform::Status WriteParts(std::span<const std::span<const std::uint8_t>> parts) override {
       if (++writes_ >= fs_.failFrom_) return fs_.Error(platform::SysError::kDiskFull);
       return inner_->WriteParts(parts);
@@ -310,8 +311,10 @@ TEST(RunLog, ALogThatFailsPartWayIsSaidOnceAndMakesTheRunFail) {
     EXPECT_EQ(record.LogFailed(), c.complaints > 0);
     ASSERT_EQ(said.size(), static_cast<std::size_t>(c.complaints));
     if (!said.empty()) {
-      EXPECT_NE(said[0].find("\"d:\\run.log\" could not be written: "), std::string::npos) << said[0];
-      EXPECT_NE(said[0].find(c.closeFails ? "Write fault" : "There is not enough space on the disk."),
+      EXPECT_NE(said[0].find("\"d:\\run.log\" could not be written: "), std::string::npos)
+          << said[0];
+      EXPECT_NE(said[0].find(c.closeFails ? "The system cannot write to the specified device."
+                                          : "There is not enough space on the disk."),
                 std::string::npos)
           << said[0];
     }

@@ -355,12 +355,8 @@ TEST_F(PosixFileSystemTest, ModesFollowTheUmaskOwnerKeepsAccess) {
     unsigned file, folder;  // modes of new ones
   };
   const Case cases[] = {
-      {0022, 0644, 0755},
-      {0077, 0600, 0700},
-      {0027, 0640, 0750},
-      {0777, 0600, 0700},
-      {0277, 0600, 0700},
-      {0000, 0666, 0777},
+      {0022, 0644, 0755}, {0077, 0600, 0700}, {0027, 0640, 0750},
+      {0777, 0600, 0700}, {0277, 0600, 0700}, {0000, 0666, 0777},
   };
   const auto modeOf = [](const fs::path& p) {
     struct stat st {};
@@ -390,8 +386,8 @@ TEST_F(PosixFileSystemTest, ModesFollowTheUmaskOwnerKeepsAccess) {
     EXPECT_EQ(modeOf(dir / "run.log"), c.file);
 
     // A file replaced keeps its mode; the owner's read is added when it was missing.
-    for (const auto& [had, has] : std::map<unsigned, unsigned>{{0640, 0640}, {0604, 0604},
-                                                              {0200, 0600}, {04755, 0755}}) {
+    for (const auto& [had, has] :
+         std::map<unsigned, unsigned>{{0640, 0640}, {0604, 0604}, {0200, 0600}, {04755, 0755}}) {
       SCOPED_TRACE(testing::Message() << "replaced 0" << std::oct << had);
       WriteText(dir / "btn/old.bmp", "old");
       ASSERT_EQ(::chmod((dir / "btn/old.bmp").c_str(), had), 0);

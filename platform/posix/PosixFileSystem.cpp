@@ -552,20 +552,18 @@ Status PosixFileSystem::SetCurrentDirectory(const std::string& path) {
 Status PosixFileSystem::CreateDirectory(const std::string& path) {
   int error = 0;
   std::string host;
-  if (Status s = AtPlace(path, error,
-                         [&](Place& place) {
-                           host = place.host;
-                           if (::mkdirat(place.dir, place.name.c_str(), folderMode_) != 0)
-                             return errno;
-                           // The umask takes bits from the mode given; the owner's are put back.
-                           struct stat st {};
-                           if (::fstatat(place.dir, place.name.c_str(), &st,
-                                         AT_SYMLINK_NOFOLLOW) == 0 &&
-                               S_ISDIR(st.st_mode) && (st.st_mode & 0700) != 0700)
-                             (void)::fchmodat(place.dir, place.name.c_str(),
-                                              (st.st_mode & 07777) | 0700, 0);
-                           return 0;
-                         });
+  if (Status s = AtPlace(
+          path, error,
+          [&](Place& place) {
+            host = place.host;
+            if (::mkdirat(place.dir, place.name.c_str(), folderMode_) != 0) return errno;
+            // The umask takes bits from the mode given; the owner's are put back.
+            struct stat st {};
+            if (::fstatat(place.dir, place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISDIR(st.st_mode) && (st.st_mode & 0700) != 0700)
+              (void)::fchmodat(place.dir, place.name.c_str(), (st.st_mode & 07777) | 0700, 0);
+            return 0;
+          });
       !s.ok())
     return s;
   if (error != 0) return ErrnoError(error, true);
@@ -662,7 +660,8 @@ Status PosixFileSystem::MoveReplace(const std::string& from, const std::string& 
       continue;
     }
     struct stat st {};
-    const bool replacing = ::fstatat(target.dir, target.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    const bool replacing =
+        ::fstatat(target.dir, target.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
     if (replacing && Protected(st)) return Error(SysError::kAccessDenied);
     // The new file takes the permissions of the file it replaces (without set-id bits), the
     // owner's read and write added.
