@@ -107,10 +107,9 @@ int RunRecord::Finish(int exitCode) {
   std::snprintf(figures, sizeof figures, "%zu files written, %zu failed, %.1f s", written_, failed_,
                 seconds);
   const std::lock_guard<std::mutex> hold(mutex_);
-  // A log that failed is an error reported: the run does not end as a success.
-  if (failed_log_ && exitCode == kExitDone) exitCode = kExitError;
   WriteLine(std::string("end: ") + figures + ", exit code " + std::to_string(exitCode));
   CloseLog();
+  // A log that failed is an error reported: the run does not end as a success.
   if (failed_log_ && exitCode == kExitDone) exitCode = kExitError;
   return exitCode;
 }

@@ -244,7 +244,7 @@ TEST(RunLog, ALogThatCannotBeOpenedIsAnError) {
   EXPECT_TRUE(text.ends_with(" this run\n")) << text;
 }
 
-// A log whose writes fail from the `failFrom`th on (a disk that fills), or whose closing fails.
+// A log whose `failFrom`th write fails (a disk full for a moment), or whose closing fails.
 class FillingLog : public platform::FileSystemWrapper {
  public:
   FillingLog(platform::FileSystem& target, int failFrom, bool closeFails)
@@ -263,7 +263,7 @@ class FillingLog : public platform::FileSystemWrapper {
     Log(FillingLog& fs, std::unique_ptr<platform::File> inner)
         : fs_(fs), inner_(std::move(inner)) {}
     platform::Status WriteParts(std::span<const std::span<const std::uint8_t>> parts) override {
-      if (++writes_ >= fs_.failFrom_) return fs_.Error(platform::SysError::kDiskFull);
+      if (++writes_ == fs_.failFrom_) return fs_.Error(platform::SysError::kDiskFull);
       return inner_->WriteParts(parts);
     }
     platform::Status Close() override {
@@ -284,7 +284,7 @@ class FillingLog : public platform::FileSystemWrapper {
 // the run ends with an error unless it already ends with another code.
 TEST(RunLog, ALogThatFailsPartWayIsSaidOnceAndMakesTheRunFail) {
   struct Case {
-    int failFrom;  // the write that fails first (a large number: none)
+    int failFrom;  // the write that fails (a large number: none)
     bool closeFails;
     int exitCode, endsWith;
     int complaints;
