@@ -296,9 +296,10 @@ TEST(RunLog, ALogThatFailsPartWayIsSaidOnceAndMakesTheRunFail) {
       {1, false, 0, 1, 1, ""},
       {3, false, 75, 75, 1, "one|two"},
       {100, true, 0, 1, 1, "one|two|three|end: "},
+      {2, true, 0, 1, 1, "one"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "fails from write " << c.failFrom << ", close fails "
+    SCOPED_TRACE(testing::Message() << "write " << c.failFrom << " fails, close fails "
                                     << c.closeFails << ", exit code " << c.exitCode);
     TempDir tmp;
     platform::PosixFileSystem disk{{{'d', tmp.path().string()}}};
