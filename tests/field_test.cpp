@@ -310,12 +310,13 @@ TEST(RunLog, ALogThatFailsPartWayIsSaidOnceAndMakesTheRunFail) {
     for (const char* line : {"one", "two", "three"}) record.Note(line);
     EXPECT_EQ(record.Finish(c.exitCode), c.endsWith);
     EXPECT_EQ(record.LogFailed(), c.complaints > 0);
+    // The first failure's reason is the one said.
     ASSERT_EQ(said.size(), static_cast<std::size_t>(c.complaints));
     if (!said.empty()) {
       EXPECT_NE(said[0].find("\"d:\\run.log\" could not be written: "), std::string::npos)
           << said[0];
-      EXPECT_NE(said[0].find(c.closeFails ? "The system cannot write to the specified device."
-                                          : "There is not enough space on the disk."),
+      EXPECT_NE(said[0].find(c.failFrom == 100 ? "The system cannot write to the specified device."
+                                               : "There is not enough space on the disk."),
                 std::string::npos)
           << said[0];
     }
