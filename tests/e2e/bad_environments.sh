@@ -226,22 +226,25 @@ run_deleted_cwd_absolute() {
     "$exe" --silent --root "$root" --log "$work/case/x/run.log" </dev/null >/dev/null 2>"$work/err.txt")
   STATUS=$?
 }
-# SIGTERM once the run has written files; then a second run completes the tree.
+# SIGTERM once the run has written files (over an installed tree: replaced them, each through a
+# temporary file); then a second run completes the tree.
+put_installed() { installed; }
 run_sigterm() {
   local attempt pid n
   for attempt in 1 2 3; do
+    touch "$work/case/stamp"
     (cd "$root" && exec "$exe" --silent --log "$work/case/x/run.log" </dev/null >/dev/null 2>"$work/err.txt") &
     pid=$!
     n=0
     while kill -0 "$pid" 2>/dev/null; do
-      n=$(find "$root/btn" -type f 2>/dev/null | wc -l)
+      n=$(find "$root/btn" -type f -newer "$work/case/stamp" 2>/dev/null | wc -l)
       [ "$n" -ge 50 ] && kill -TERM "$pid" && break
     done
     wait "$pid"
     STATUS=$?
     [ "$STATUS" -ne 0 ] && break
     echo "  (the run ended before it could be stopped; again)"
-    rm -rf "$root"/* "$work/case/x/run.log"
+    rm -f "$work/case/x/run.log"
   done
   left=$(find "$root" -name '~instalador*' | sed "s|$root/||")
   stopped_line=$(grep -o 'stopped by signal 15 after [0-9]* files' "$work/case/x/run.log")
@@ -354,6 +357,7 @@ cases=(
   "/dev/full as the log|none|dev_full_log|1|Cannot open the log file \"z:\\dev\\full\": it is not a regular file.|empty"
   "deleted current folder, full paths for root and log|none|deleted_cwd_absolute|0|-|log_kept"
   "SIGTERM mid-run|none|sigterm|143|-|stopped"
+  "SIGTERM mid-run over an installed tree|installed|sigterm|143|-|stopped"
 )
 
 slash_before=$( (ls -d /btn /mysql 2>/dev/null) | tr '\n' ' ')
