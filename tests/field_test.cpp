@@ -4,14 +4,18 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <future>
+#include <mutex>
 #include <regex>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/Program.h"
 #include "app/Root.h"
 #include "app/RunRecord.h"
+#include "app/StopGate.h"
 #include "forms/Forms.h"
 #include "platform/System.h"
 #include "platform/posix/PosixFileSystem.h"
@@ -355,6 +359,34 @@ TEST(RunLog, ALogInsideTheTreeTheRunWritesIsRefused) {
     else
       EXPECT_NE(refused.find(why), std::string::npos) << path << ": " << refused;
   }
+}
+
+// A stop waits for the picture in hand: each is written holding the gate, which a failed write
+// gives back too; only the pictures written are counted.
+TEST(StopGate, EachPictureIsWrittenHoldingTheGate) {
+  std::mutex gate;
+  struct Probe : PictureSink {
+    std::mutex& gate;
+    explicit Probe(std::mutex& g) : gate(g) {}
+    std::vector<bool> held;  // for each write: another thread found the gate taken
+    void Write(const PlannedWrite&, const forms::TGraphic&) override {
+      held.push_back(!std::async(std::launch::async, [this] {
+                        const bool got = gate.try_lock();
+                        if (got) gate.unlock();
+                        return got;
+                      }).get());
+      if (held.size() == 2) throw std::runtime_error("disk full");
+    }
+  } probe(gate);
+  GatedSink sink(gate, probe);
+  const forms::TGraphic graphic{};
+  sink.Write(PlannedWrite{}, graphic);
+  EXPECT_THROW(sink.Write(PlannedWrite{}, graphic), std::runtime_error);
+  sink.Write(PlannedWrite{}, graphic);
+  EXPECT_EQ(probe.held, (std::vector<bool>{true, true, true}));
+  EXPECT_EQ(sink.Written(), 2u);
+  EXPECT_TRUE(gate.try_lock());
+  gate.unlock();
 }
 
 }  // namespace
