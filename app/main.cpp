@@ -143,10 +143,10 @@ int main(int argc, char** argv) {
 
   // One installation at a time on an install root; a second one writes nothing and asks the
   // deployment tool to try again later.
+  // Taken holding the gate, so that a stop meanwhile finds the lock to give up.
   {
-    auto taken = platform::LockInstallRoot(root->Folder());
     const std::lock_guard<std::mutex> hold(gate);
-    lock = std::move(taken);
+    lock = platform::LockInstallRoot(root->Folder());
   }
   if (lock.outcome == platform::RootLock::Outcome::kHeld)
     return fail("Another installation is running in " + files->FullPath(root->Folder()) +

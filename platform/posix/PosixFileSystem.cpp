@@ -632,6 +632,8 @@ Status PosixFileSystem::OpenForAppend(const std::string& path, std::unique_ptr<F
   if (fd < 0 && errno == EEXIST) {
     created = false;
     fd = ::open(host.c_str(), flags);
+    // A link to a file not there yet: the file is created where it points, as before.
+    if (fd < 0 && errno == ENOENT) fd = ::open(host.c_str(), flags | O_CREAT, fileMode_);
   }
   if (fd < 0) return ErrnoError(errno == ENXIO ? EACCES : errno, true);
   struct stat st {};
