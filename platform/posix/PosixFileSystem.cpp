@@ -156,7 +156,8 @@ unsigned ProcessUmask() {
 PosixFileSystem::PosixFileSystem(std::map<char, std::string> drives, unsigned umask)
     : drives_(std::move(drives)),
       fileMode_((0666 & ~umask) | 0600),
-      folderMode_((0777 & ~umask) | 0700) {
+      folderMode_((0777 & ~umask) | 0700),
+      ownerMasked_((umask & 0700) != 0) {
   if (drives_.empty()) drives_.emplace('z', std::string(1, '/'));
 }
 
@@ -559,7 +560,8 @@ Status PosixFileSystem::CreateDirectory(const std::string& path) {
             if (::mkdirat(place.dir, place.name.c_str(), folderMode_) != 0) return errno;
             // The umask takes bits from the mode given; the owner's are put back.
             struct stat st {};
-            if (::fstatat(place.dir, place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            if (ownerMasked_ &&
+                ::fstatat(place.dir, place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
                 S_ISDIR(st.st_mode) && (st.st_mode & 0700) != 0700)
               (void)::fchmodat(place.dir, place.name.c_str(), (st.st_mode & 07777) | 0700, 0);
             return 0;
@@ -599,7 +601,7 @@ Status PosixFileSystem::CreateFile(const std::string& path, bool mustBeNew,
   if (error == EEXIST) return Error(SysError::kFileExists);
   if (error != 0) return ErrnoError(error, true);
   Added(host);
-  OwnerKeepsAccess(fd);
+  if (ownerMasked_) OwnerKeepsAccess(fd);
   file = std::make_unique<PosixFile>(*this, fd);
   return Status();
 }
@@ -643,7 +645,7 @@ Status PosixFileSystem::OpenForAppend(const std::string& path, std::unique_ptr<F
   }
   // Each line is written whole; waiting for the disk is no harm to a regular file.
   (void)::fcntl(fd, F_SETFL, O_APPEND);
-  if (created) OwnerKeepsAccess(fd);
+  if (created && ownerMasked_) OwnerKeepsAccess(fd);
   Added(host);
   file = std::make_unique<PosixFile>(*this, fd);
   return Status();

@@ -100,6 +100,8 @@ class PosixFileSystem : public FileSystem {
   // Permissions of new files and folders: what the umask leaves, the owner's added.
   unsigned fileMode_;
   unsigned folderMode_;
+  // The umask takes some of the owner's bits: what is created is checked and mended.
+  bool ownerMasked_;
   // Resolving a path looks at every folder on its way; a run resolves the same folders
   // thousands of times. So folders found once are remembered by their Windows form as spelled,
   // and the names of a folder below the root, or of one outside it that had to be searched for
