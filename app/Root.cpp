@@ -6,6 +6,16 @@
 
 namespace varnel {
 
+std::string CurrentFolderUnreadable(platform::FileSystem& files, const std::string& path) {
+  // A full path starts with its drive ("c:") or is a network path ("\\\\server").
+  const std::string full = files.FullPath(path);
+  if ((full.size() >= 2 && full[1] == ':') || full.rfind("\\\\", 0) == 0) return std::string();
+  std::string directory;
+  if (const platform::Status read = files.CurrentDirectory(directory); !read.ok())
+    return "Cannot read the current folder: " + read.text();
+  return std::string();
+}
+
 std::optional<InstallRoot> ChooseInstallRoot(platform::FileSystem& files,
                                              const std::optional<std::string>& given,
                                              std::string& error) {
@@ -24,6 +34,11 @@ std::optional<InstallRoot> ChooseInstallRoot(platform::FileSystem& files,
         error = "The install root \"" + folder + "\" is not a folder. Nothing was installed.";
         return std::nullopt;
       case platform::PathKind::kMissing:
+        error = CurrentFolderUnreadable(files, *given);
+        if (!error.empty()) {
+          error += " Nothing was installed.";
+          return std::nullopt;
+        }
         error = "The install root \"" + folder + "\" does not exist. Nothing was installed.";
         return std::nullopt;
     }

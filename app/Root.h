@@ -20,4 +20,8 @@ std::optional<InstallRoot> ChooseInstallRoot(platform::FileSystem& files,
                                              const std::optional<std::string>& given,
                                              std::string& error);
 
+// When `path` could not be made a full path because the current folder cannot be read (a
+// relative path, the folder deleted under the process): the message saying so. Else empty.
+std::string CurrentFolderUnreadable(platform::FileSystem& files, const std::string& path);
+
 }  // namespace varnel

@@ -3,8 +3,11 @@
 #include <cstdio>
 #include <ctime>
 
+#include "app/Options.h"
 #include "forms/Forms.h"
+#include "platform/InstanceLock.h"
 #include "platform/System.h"
+#include "platform/Text.h"
 #include "sheets/SheetPlans.h"
 
 namespace varnel {
@@ -89,8 +92,27 @@ std::string Reason(const std::exception& error) {
 
 }  // namespace
 
-RunRecord::RunRecord(platform::FileSystem& files, std::string version)
+std::string RecordPathRefused(platform::FileSystem& files, const InstallRoot& root,
+                              const std::string& path, const std::string& what) {
+  const auto full = [&](const std::string& p) { return platform::LowerAscii(files.FullPath(p)); };
+  const std::string record = full(path);
+  const std::string btn = full(root.Btn()) + "\\";
+  const char* where = nullptr;
+  if (record.compare(0, btn.size(), btn) == 0 || record + "\\" == btn)
+    where = "is inside the btn folder, where the pictures are written";
+  else if (record == full(root.Folder() + "\\" + platform::kRootLockFileName))
+    where = "is the install root's lock file, deleted at the end of the run";
+  else if (record == full(root.MarkerFile()))
+    where = "is the marker file, deleted at the end of the run";
+  if (where == nullptr) return std::string();
+  return "The " + what + " \"" + files.FullPath(path) + "\" " + where + "; give a " + what +
+         " outside it. Nothing was installed.";
+}
+
+RunRecord::RunRecord(platform::FileSystem& files, std::function<void(const std::string&)> complain,
+                     std::string version)
     : files_(files),
+      complain_(std::move(complain)),
       version_(std::move(version)),
       start_(std::chrono::steady_clock::now()),
       started_(std::chrono::system_clock::now()) {
@@ -102,11 +124,48 @@ RunRecord::RunRecord(platform::FileSystem& files, std::string version)
   }
 }
 
-platform::Status RunRecord::OpenLog(const std::string& path) {
+platform::Status RunRecord::OpenLog(const std::string& path, std::string* why) {
+  if (why != nullptr) why->clear();
   std::unique_ptr<platform::File> file;
-  if (platform::Status opened = files_.OpenForAppend(path, file); !opened.ok()) return opened;
+  if (platform::Status opened = files_.OpenForAppend(path, file); !opened.ok()) {
+    const platform::PathKind kind = files_.Inspect(path).kind;
+    if (why != nullptr &&
+        (kind == platform::PathKind::kOther || kind == platform::PathKind::kDirectory))
+      *why = "it is not a regular file.";
+    return opened;
+  }
+  const std::lock_guard<std::mutex> hold(mutex_);
   log_ = std::move(file);
+  logPath_ = files_.FullPath(path);
   return platform::Status();
+}
+
+bool RunRecord::LogFailed() const {
+  const std::lock_guard<std::mutex> hold(mutex_);
+  return logFailed_ || reportFailed_;
+}
+
+void RunRecord::LogWriteFailed(const platform::Status& why) {
+  if (logFailed_) return;
+  logFailed_ = true;
+  if (complain_)
+    complain_("The log file \"" + logPath_ + "\" could not be written: " + why.text() +
+              " The installation goes on; the log is incomplete.");
+}
+
+void RunRecord::WriteLine(const std::string& text) {
+  // After a failure no more lines: a log with holes in it would mislead.
+  if (!log_ || logFailed_) return;
+  const std::string line = LogTimestamp(std::chrono::system_clock::now()) + " [" +
+                           std::to_string(platform::ProcessId()) + "] " + text + "\n";
+  if (const platform::Status written = log_->Write(line.data(), line.size()); !written.ok())
+    LogWriteFailed(written);
+}
+
+void RunRecord::CloseLog() {
+  if (!log_) return;
+  if (const platform::Status closed = log_->Close(); !closed.ok()) LogWriteFailed(closed);
+  log_.reset();
 }
 
 void RunRecord::ReportTo(const std::string& path) {
@@ -114,11 +173,8 @@ void RunRecord::ReportTo(const std::string& path) {
 }
 
 void RunRecord::Note(const std::string& text) {
-  if (!log_) return;
-  const std::string line = LogTimestamp(std::chrono::system_clock::now()) + " [" +
-                           std::to_string(platform::ProcessId()) + "] " + text + "\n";
-  // A log that cannot be written any more must not stop the installation.
-  (void)log_->Write(line.data(), line.size());
+  const std::lock_guard<std::mutex> hold(mutex_);
+  WriteLine(text);
 }
 
 SheetTally& RunRecord::Tally(const std::string& sheet) {
@@ -132,12 +188,14 @@ SheetTally& RunRecord::Tally(const std::string& sheet) {
 }
 
 std::size_t RunRecord::FilesWritten() const {
+  const std::lock_guard<std::mutex> hold(mutex_);
   std::size_t written = 0;
   for (const SheetTally& tally : sheets_) written += tally.written;
   return written;
 }
 
 std::size_t RunRecord::FilesFailed() const {
+  const std::lock_guard<std::mutex> hold(mutex_);
   std::size_t failed = 0;
   for (const SheetTally& tally : sheets_) failed += tally.failed;
   return failed;
@@ -161,14 +219,29 @@ std::string RunRecord::SummaryLine(int exitCode, double seconds) const {
 }
 
 int RunRecord::Finish(int exitCode) {
+  const std::lock_guard<std::mutex> hold(mutex_);
+  return FinishLocked(exitCode);
+}
+
+void RunRecord::Stopped(int signal) {
+  const std::lock_guard<std::mutex> hold(mutex_);
+  std::size_t written = 0;
+  for (const SheetTally& tally : sheets_) written += tally.written;
+  WriteLine("stopped by signal " + std::to_string(signal) + " after " + std::to_string(written) +
+            " files");
+  if (stoppedBy_.empty()) stoppedBy_ = "the run was stopped by signal " + std::to_string(signal);
+  (void)FinishLocked(128 + signal);
+}
+
+int RunRecord::FinishLocked(int exitCode) {
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
   if (!installing_) {
     char figures[64];
-    std::snprintf(figures, sizeof figures, "end: %.1f s, exit code %d",
-                  std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count(),
-                  exitCode);
-    Note(figures);
-    if (log_) (void)log_->Close();
-    return exitCode;
+    std::snprintf(figures, sizeof figures, "end: %.1f s, exit code %d", seconds, exitCode);
+    WriteLine(figures);
+    CloseLog();
+    return logFailed_ && exitCode == kExitDone ? kExitError : exitCode;
   }
   // The sheets that never ran, and why: the first sheet creates the others, so when it did not
   // run to its end they were never created; when no sheet ran, the run stopped before them.
@@ -183,22 +256,23 @@ int RunRecord::Finish(int exitCode) {
       tally.why = stoppedBy_;
     else
       tally.why = "the run ended before it";
-    Note("sheet " + tally.sheet + ": not run, " + std::to_string(tally.planned) +
-         " files not attempted: " + tally.why);
+    WriteLine("sheet " + tally.sheet + ": not run, " + std::to_string(tally.planned) +
+              " files not attempted: " + tally.why);
   }
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-  int code = exitCode;
+  // A log or report that failed is an error reported: the run does not end as a success.
+  int code = logFailed_ && exitCode == kExitDone ? kExitError : exitCode;
   if (report_) {
-    if (const platform::Status written = WriteReport(ReportJson(exitCode)); !written.ok()) {
-      std::fprintf(stderr, "Cannot write the report \"%s\": %s\n", report_->c_str(),
-                   written.text().c_str());
-      Note("error: cannot write the report " + *report_ + ": " + written.text());
-      code = 1;
+    if (const platform::Status written = WriteReport(ReportJson(code)); !written.ok()) {
+      reportFailed_ = true;
+      WriteLine("error: cannot write the report " + *report_ + ": " + written.text());
+      if (complain_)
+        complain_("The report \"" + *report_ + "\" could not be written: " + written.text());
+      if (code == kExitDone) code = kExitError;
     }
   }
-  Note(SummaryLine(code, seconds));
-  if (log_) (void)log_->Close();
+  WriteLine(SummaryLine(code, seconds));
+  CloseLog();
+  if (logFailed_ && code == kExitDone) code = kExitError;
   return code;
 }
 
@@ -264,41 +338,46 @@ void RunRecord::FolderNotCreated(const std::string& path, const platform::Status
 }
 
 void RunRecord::FileWritten(const PlannedWrite& write) {
+  const std::lock_guard<std::mutex> hold(mutex_);
   ++Tally(write.sheet).written;
 }
 
 void RunRecord::FileFailed(const PlannedWrite& write, const std::exception& error) {
+  const std::lock_guard<std::mutex> hold(mutex_);
   ++Tally(write.sheet).failed;
   failures_.push_back({files_.FullPath(write.path),
                        write.sheet + " " + write.component + "." + write.slot, Reason(error)});
 }
 
 void RunRecord::FileAlreadyRight(const PlannedWrite& write) {
+  const std::lock_guard<std::mutex> hold(mutex_);
   ++Tally(write.sheet).alreadyRight;
 }
 
 void RunRecord::SheetEnded(const std::string& sheet, std::size_t written,
                            const std::exception* error) {
+  const std::lock_guard<std::mutex> hold(mutex_);
   SheetTally& tally = Tally(sheet);
   tally.written = written;
   if (error == nullptr) {
     tally.state = SheetTally::State::kDone;
-    Note("sheet " + sheet + ": done, " + std::to_string(written) + " files written, " +
-         std::to_string(tally.alreadyRight) + " already right");
+    WriteLine("sheet " + sheet + ": done, " + std::to_string(written) + " files written, " +
+              std::to_string(tally.alreadyRight) + " already right");
     return;
   }
   tally.state = SheetTally::State::kStopped;
   tally.why = error->what();
-  Note("sheet " + sheet + ": stopped after " + std::to_string(written) + " files written, " +
-       std::to_string(tally.alreadyRight) + " already right, " +
-       std::to_string(tally.NotAttempted()) + " not attempted: " + error->what());
+  WriteLine("sheet " + sheet + ": stopped after " + std::to_string(written) + " files written, " +
+            std::to_string(tally.alreadyRight) + " already right, " +
+            std::to_string(tally.NotAttempted()) + " not attempted: " + error->what());
 }
 
 void RunRecord::SheetNotLoaded(const std::string& sheet, const std::exception& error) {
+  const std::lock_guard<std::mutex> hold(mutex_);
   SheetTally& tally = Tally(sheet);
   tally.state = SheetTally::State::kNotLoaded;
   tally.why = std::string("not loaded: ") + error.what();
-  Note("sheet " + sheet + ": not loaded, nothing written: " + error.what());
+  WriteLine("sheet " + sheet + ": not loaded, nothing written: " + error.what());
 }
 
 void RunRecord::MarkerFile(const std::string& path, MarkerOutcome outcome,
@@ -317,11 +396,12 @@ void RunRecord::MarkerFile(const std::string& path, MarkerOutcome outcome,
 }
 
 void RunRecord::ErrorShown(const std::string& text, const std::string& detail) {
+  const std::lock_guard<std::mutex> hold(mutex_);
   // An error before any sheet ran stopped the run before the sheets.
   bool sheetRan = false;
   for (const SheetTally& tally : sheets_) sheetRan |= tally.state != SheetTally::State::kNotRun;
   if (!sheetRan && stoppedBy_.empty()) stoppedBy_ = text;
-  Note("error: " + text + (detail.empty() ? std::string() : " (" + detail + ")"));
+  WriteLine("error: " + text + (detail.empty() ? std::string() : " (" + detail + ")"));
 }
 
 }  // namespace varnel

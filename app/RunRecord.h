@@ -4,15 +4,23 @@
 // each line written at once, so a run that stops on an error, or is killed, leaves its log up
 // to that point. The report is written whole at the end, beside its name and then moved there,
 // so that whoever reads it never reads half of one.
+//
+// A log that cannot be written any more (a full disk) does not stop the installation: the
+// record says so once, through `complain`, with the system's reason and the log's path, writes
+// no more lines, and the run's exit code becomes an error's. A report that cannot be written
+// is said and counted the same way.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "export/InstallRoot.h"
 #include "export/RunEvents.h"
 #include "platform/FileSystem.h"
 
@@ -49,12 +57,19 @@ struct FailedFile {
 
 class RunRecord : public RunEvents {
  public:
-  // `version` is the program's, for the report.
-  explicit RunRecord(platform::FileSystem& files, std::string version = std::string());
+  // `version` is the program's, for the report; `complain` hears, once, that the log or the
+  // report could not be written.
+  explicit RunRecord(platform::FileSystem& files,
+                     std::function<void(const std::string&)> complain = nullptr,
+                     std::string version = std::string());
 
-  // Starts keeping the log at `path` (its end); an error when it cannot be opened or written.
-  platform::Status OpenLog(const std::string& path);
+  // Starts keeping the log at `path` (its end); an error when it cannot be opened. A path that
+  // names anything but a regular file (a pipe, a device, a folder) is refused with `why` saying
+  // so; otherwise `why` (when given) is empty and the Status carries the system's reason.
+  platform::Status OpenLog(const std::string& path, std::string* why = nullptr);
   bool Logging() const { return log_ != nullptr; }
+  // A line or the closing of the log failed, or the report could not be written.
+  bool LogFailed() const;
   // Writes the report to `path` when the run finishes; the path is taken whole now, since the
   // run changes its current folder.
   void ReportTo(const std::string& path);
@@ -63,16 +78,19 @@ class RunRecord : public RunEvents {
   // What the report names as the install root, once it is known.
   void SetRoot(const std::string& root) { root_ = root; }
 
-  // One line with the time and process id in front; nothing when no log is kept.
+  // One line with the time and process id in front; nothing when no log is kept. Safe from
+  // any thread.
   void Note(const std::string& text);
   // The end of a run: a line for each sheet that did not run, the summary line, and the report.
-  // Returns the exit code the process ends with: `exitCode`, or 1 when the report that was
-  // asked for could not be written (the failure is said on stderr).
+  // Returns the exit code the process ends with: `exitCode`, or an error's when the log or the
+  // report failed.
   int Finish(int exitCode);
+  // The end of a run stopped by `signal`: the stop, then as Finish with the exit status the
+  // signal gives (128 + signal). Called from another thread while the run's own thread waits.
+  void Stopped(int signal);
 
   std::size_t FilesWritten() const;
   std::size_t FilesFailed() const;
-  const std::vector<SheetTally>& Sheets() const { return sheets_; }
 
   void FolderNotCreated(const std::string& path, const platform::Status& why) override;
   void FileWritten(const PlannedWrite& write) override;
@@ -86,14 +104,27 @@ class RunRecord : public RunEvents {
   void ErrorShown(const std::string& text, const std::string& detail) override;
 
  private:
+  // Writes one line, reporting the first failure; `mutex_` held.
+  void WriteLine(const std::string& text);
+  // Closes the log, reporting a failure; `mutex_` held.
+  void CloseLog();
+  // The log could not be written: said once; no more lines.
+  void LogWriteFailed(const platform::Status& why);
+  // The sheets' lines, the report and the summary line; `mutex_` held. Returns the exit code.
+  int FinishLocked(int exitCode);
   SheetTally& Tally(const std::string& sheet);
   std::string SummaryLine(int exitCode, double seconds) const;
   std::string ReportJson(int exitCode) const;
   platform::Status WriteReport(const std::string& json);
 
   platform::FileSystem& files_;
+  std::function<void(const std::string&)> complain_;
   std::string version_;
+  mutable std::mutex mutex_;
   std::unique_ptr<platform::File> log_;
+  std::string logPath_;
+  bool logFailed_ = false;
+  bool reportFailed_ = false;
   std::optional<std::string> report_;
   std::string root_;
   bool installing_ = true;
@@ -104,6 +135,13 @@ class RunRecord : public RunEvents {
   // The first error that stopped the run before it could write (kept for the sheets' reason).
   std::string stoppedBy_;
 };
+
+// Why a record of the run (`what`: "log file", "report") may not be kept at `path` for a run
+// on `root`, or empty when it may: inside `btn` (a picture would replace it), at the lock file
+// (deleted with the lock) or at the marker file (deleted at the end). Full paths are compared
+// without regard to case, as the run names them.
+std::string RecordPathRefused(platform::FileSystem& files, const InstallRoot& root,
+                              const std::string& path, const std::string& what = "log file");
 
 // The time as the log writes it: local time with its offset from UTC, to the second
 // ("2026-12-10T07:14:03-03:00").

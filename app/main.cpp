@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "app/Program.h"
 #include "app/Root.h"
 #include "app/RunRecord.h"
+#include "app/StopGate.h"
 #include "platform/InstanceLock.h"
 #include "platform/Native.h"
 #include "platform/NativeScreen.h"
@@ -86,6 +88,34 @@ int main(int argc, char** argv) {
   }
 
   auto files = platform::MakeNativeFileSystem();
+  // A log or report that fails is said once on stderr; the run goes on and ends with an error.
+  varnel::RunRecord record(
+      *files,
+      [](const std::string& text) {
+        std::fprintf(stderr, "%s\n", text.c_str());
+        std::fflush(stderr);
+      },
+      VARNEL_VERSION);
+  if (!install) record.NotInstalling();
+  // Held by whoever ends the process (never given back): the run's end, or a stop signal once
+  // the picture in hand is written. Each picture is written holding it.
+  std::mutex gate;
+  platform::RootLock lock;
+  std::optional<varnel::FileSink> fileSink;
+  std::optional<varnel::GatedSink> gatedSink;
+  // SIGINT, SIGTERM or SIGHUP: the file in hand is finished, the stop is logged (and reported)
+  // and the lock given up as at a normal end, then the process ends by the signal.
+  platform::StopOnSignals([&](int signal) {
+    gate.lock();
+    record.Stopped(signal);
+    lock.lock.reset();
+  });
+  // Ends the process with `code`: the signal thread may still use what main holds.
+  const auto end = [&](int code) -> int {
+    gate.lock();
+    platform::ExitProcess(code);
+  };
+
   std::unique_ptr<platform::Screen> screen;
   if (install) screen = platform::MakeNativeScreen(/*window=*/!options->silent);
   // A message before the run starts: in the error box of an installation, else on stderr.
@@ -95,34 +125,49 @@ int main(int argc, char** argv) {
     else
       std::fprintf(stderr, "%s\n", text.c_str());
   };
+  // A run refused before it starts: said, recorded (the report too) and ended.
+  const auto refuse = [&](const std::string& text, int code) {
+    tell(text);
+    record.ErrorShown(text, "");
+    return end(record.Finish(code));
+  };
 
-  varnel::RunRecord record(*files, VARNEL_VERSION);
-  if (options->report) record.ReportTo(*options->report);
-  if (!install) record.NotInstalling();
+  // The root is chosen before the log is opened, so that a log inside the tree the run writes
+  // is refused before anything is written; a root that cannot be used is still logged.
+  const std::optional<varnel::InstallRoot> root =
+      varnel::ChooseInstallRoot(*files, options->root, error);
+  if (root) record.SetRoot(files->FullPath(root->Folder()));
+  if (options->report) {
+    // A report inside the tree is refused, and not written there either.
+    if (root)
+      if (const std::string refused =
+              varnel::RecordPathRefused(*files, *root, *options->report, "report");
+          !refused.empty())
+        return refuse(refused, varnel::kExitError);
+    record.ReportTo(*options->report);
+  }
   if (options->log) {
     const std::string path = LogPath(*options->log);
-    if (const platform::Status opened = record.OpenLog(path); !opened.ok()) {
-      const std::string text = "Cannot open the log file \"" + files->FullPath(path) +
-                               "\": " + opened.text() + " Nothing was installed.";
-      tell(text);
-      record.ErrorShown(text, "");
-      return record.Finish(varnel::kExitError);
+    if (root) {
+      if (const std::string refused = varnel::RecordPathRefused(*files, *root, path);
+          !refused.empty())
+        return refuse(refused, varnel::kExitError);
+    }
+    std::string why;
+    if (const platform::Status opened = record.OpenLog(path, &why); !opened.ok()) {
+      if (const std::string cwd = varnel::CurrentFolderUnreadable(*files, path); !cwd.empty())
+        return refuse(cwd + " Nothing was installed.", varnel::kExitError);
+      return refuse("Cannot open the log file \"" + files->FullPath(path) +
+                        "\": " + (why.empty() ? opened.text() : why) + " Nothing was installed.",
+                    varnel::kExitError);
     }
   }
   record.Note(StartLine(args));
   if (!options->ignored.empty())
     record.Note("ignored: " + varnel::DescribeArguments(options->ignored));
   if (!unattended.empty()) record.Note("unattended (" + unattended + "): running as --silent");
-  const auto fail = [&](const std::string& text, int code) {
-    tell(text);
-    record.ErrorShown(text, "");
-    return record.Finish(code);
-  };
 
-  const std::optional<varnel::InstallRoot> root =
-      varnel::ChooseInstallRoot(*files, options->root, error);
-  if (!root) return fail(error, varnel::kExitError);
-  record.SetRoot(files->FullPath(root->Folder()));
+  if (!root) return refuse(error, varnel::kExitError);
   record.Note("install root " + files->FullPath(root->Folder()) +
               (options->root ? " (given)" : " (the current folder)"));
 
@@ -151,37 +196,44 @@ int main(int argc, char** argv) {
   // A tree that a run is writing is not compared: it would be reported half written.
   if (options->mode == varnel::Mode::kVerify &&
       waitWhileHeld([&] { return platform::InstallRootBusy(root->Folder()); }))
-    return fail("Another installation is running in " + files->FullPath(root->Folder()) +
-                    ". Nothing was compared; try again when it has ended.",
-                varnel::kExitAnotherInstallation);
+    return refuse("Another installation is running in " + files->FullPath(root->Folder()) +
+                      ". Nothing was compared; try again when it has ended.",
+                  varnel::kExitAnotherInstallation);
   if (!install) {
     const int code = options->mode == varnel::Mode::kList
                          ? varnel::ListPlan(*files, *root, stdout, stderr)
                          : varnel::VerifyTree(*files, *root, options->strict, stdout, stderr);
-    return record.Finish(code);
+    return end(record.Finish(code));
   }
 
   // One installation at a time on an install root; a second one writes nothing and asks the
-  // deployment tool to try again later.
-  platform::RootLock lock;
+  // deployment tool to try again later. Taken holding the gate, so that a stop meanwhile finds
+  // the lock to give up.
   waitWhileHeld([&] {
+    const std::lock_guard<std::mutex> hold(gate);
     lock = platform::LockInstallRoot(root->Folder());
     return lock.outcome == platform::RootLock::Outcome::kHeld;
   });
   if (lock.outcome == platform::RootLock::Outcome::kHeld)
-    return fail("Another installation is running in " + files->FullPath(root->Folder()) +
-                    ". Nothing was installed; try again when it has ended.",
-                varnel::kExitAnotherInstallation);
+    return refuse("Another installation is running in " + files->FullPath(root->Folder()) +
+                      ". Nothing was installed; try again when it has ended.",
+                  varnel::kExitAnotherInstallation);
   // Not locked for another reason: going on could work beside another run.
   if (lock.outcome != platform::RootLock::Outcome::kTaken)
-    return fail("Cannot lock the install root " + files->FullPath(root->Folder()) + ": " +
-                    lock.reason + " Nothing was installed.",
-                varnel::kExitError);
+    return refuse("Cannot lock the install root " + files->FullPath(root->Folder()) + ": " +
+                      lock.reason + " Nothing was installed.",
+                  varnel::kExitError);
+  {
+    const std::lock_guard<std::mutex> hold(gate);
+    fileSink.emplace(*files, options->repair);
+    gatedSink.emplace(gate, *fileSink);
+  }
   // The lock is given up (its file deleted) and the log closed before the process ends.
   return varnel::RunInstaller({*files, *root, *screen,
-                               [&lock, &record](int code) {
+                               [&](int code) {
+                                 gate.lock();
                                  lock.lock.reset();
                                  platform::ExitProcess(record.Finish(code));
                                },
-                               nullptr, &record, options->repair});
+                               &*gatedSink, &record});
 }

@@ -1,15 +1,21 @@
 // What technicians and deployment tools meet: where a run installs (a folder given on purpose,
 // the current folder, the system's own folders refused) and the record a run leaves in its log.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <future>
+#include <mutex>
 #include <regex>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/Program.h"
 #include "app/Root.h"
 #include "app/RunRecord.h"
+#include "app/StopGate.h"
 #include "forms/Forms.h"
 #include "platform/System.h"
 #include "platform/posix/PosixFileSystem.h"
@@ -89,6 +95,24 @@ TEST_F(RootChoiceTest, ACurrentFolderThatCannotBeReadIsNeverTaken) {
   const auto root = ChooseInstallRoot(lost, "d:\\sistemas\\vexon7", error);
   ASSERT_TRUE(root) << error;
   EXPECT_EQ(root->Folder(), "d:\\sistemas\\vexon7");
+}
+
+// The current folder deleted under the process: a full path still works, and a relative one
+// is refused for the real cause.
+TEST(RootChoice, ADeletedCurrentFolderIsNamedAsTheCause) {
+  TempDir tmp;
+  fs::create_directories(tmp / "gone");
+  fs::create_directories(tmp / "vexon7");
+  ASSERT_EQ(::chdir((tmp / "gone").c_str()), 0);
+  fs::remove(tmp / "gone");
+  platform::PosixFileSystem files;
+  std::string error;
+  EXPECT_FALSE(ChooseInstallRoot(files, std::string("vexon7"), error));
+  EXPECT_TRUE(error.starts_with("Cannot read the current folder: ")) << error;
+  error.clear();
+  EXPECT_TRUE(ChooseInstallRoot(files, (tmp / "vexon7").string(), error)) << error;
+  EXPECT_EQ(CurrentFolderUnreadable(files, (tmp / "vexon7/x.log").string()), "");
+  ASSERT_EQ(::chdir(tmp.path().c_str()), 0);
 }
 
 TEST(SystemFolders, TheOperatingSystemsOwnFoldersAndNothingElse) {
@@ -229,6 +253,150 @@ TEST(RunLog, ALogThatCannotBeOpenedIsAnError) {
   const std::string text = ReadText(tmp / "old.log");
   EXPECT_TRUE(text.starts_with("earlier run\n")) << text;
   EXPECT_TRUE(text.ends_with(" this run\n")) << text;
+}
+
+// A log whose `failFrom`th write fails (a disk full for a moment), or whose closing fails.
+class FillingLog : public platform::FileSystemWrapper {
+ public:
+  FillingLog(platform::FileSystem& target, int failFrom, bool closeFails)
+      : FileSystemWrapper(target), failFrom_(failFrom), closeFails_(closeFails) {}
+  platform::Status OpenForAppend(const std::string& path,
+                                 std::unique_ptr<platform::File>& file) override {
+    std::unique_ptr<platform::File> inner;
+    if (platform::Status s = target().OpenForAppend(path, inner); !s.ok()) return s;
+    file = std::make_unique<Log>(*this, std::move(inner));
+    return platform::Status();
+  }
+
+ private:
+  class Log : public platform::File {
+   public:
+    Log(FillingLog& fs, std::unique_ptr<platform::File> inner)
+        : fs_(fs), inner_(std::move(inner)) {}
+    platform::Status WriteParts(std::span<const std::span<const std::uint8_t>> parts) override {
+      if (++writes_ == fs_.failFrom_) return fs_.Error(platform::SysError::kDiskFull);
+      return inner_->WriteParts(parts);
+    }
+    platform::Status Flush() override { return inner_->Flush(); }
+    platform::Status Close() override {
+      const platform::Status closed = inner_->Close();
+      return fs_.closeFails_ ? fs_.Error(platform::SysError::kWriteFault) : closed;
+    }
+
+   private:
+    FillingLog& fs_;
+    std::unique_ptr<platform::File> inner_;
+    int writes_ = 0;
+  };
+  int failFrom_;
+  bool closeFails_;
+};
+
+// A log that fails part-way: said once, with the reason and the path; no line after the failure;
+// the run ends with an error unless it already ends with another code.
+TEST(RunLog, ALogThatFailsPartWayIsSaidOnceAndMakesTheRunFail) {
+  struct Case {
+    int failFrom;  // the write that fails (a large number: none)
+    bool closeFails;
+    int exitCode, endsWith;
+    int complaints;
+    const char* lines;  // the log's lines, by their text
+  };
+  const Case cases[] = {
+      {100, false, 0, 0, 0, "one|two|three|end: "},
+      {3, false, 0, 1, 1, "one|two"},
+      {1, false, 0, 1, 1, ""},
+      {3, false, 75, 75, 1, "one|two"},
+      {100, true, 0, 1, 1, "one|two|three|end: "},
+      {2, true, 0, 1, 1, "one"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "write " << c.failFrom << " fails, close fails "
+                                    << c.closeFails << ", exit code " << c.exitCode);
+    TempDir tmp;
+    platform::PosixFileSystem disk{{{'d', tmp.path().string()}}};
+    FillingLog files(disk, c.failFrom, c.closeFails);
+    std::vector<std::string> said;
+    RunRecord record(files, [&](const std::string& text) { said.push_back(text); });
+    record.NotInstalling();  // the end line alone, without the sheets' lines
+    ASSERT_TRUE(record.OpenLog("d:\\run.log").ok());
+    for (const char* line : {"one", "two", "three"}) record.Note(line);
+    EXPECT_EQ(record.Finish(c.exitCode), c.endsWith);
+    EXPECT_EQ(record.LogFailed(), c.complaints > 0);
+    // The first failure's reason is the one said.
+    ASSERT_EQ(said.size(), static_cast<std::size_t>(c.complaints));
+    if (!said.empty()) {
+      EXPECT_NE(said[0].find("\"d:\\run.log\" could not be written: "), std::string::npos)
+          << said[0];
+      EXPECT_NE(said[0].find(c.failFrom == 100 ? "The system cannot write to the specified device."
+                                               : "There is not enough space on the disk."),
+                std::string::npos)
+          << said[0];
+    }
+    // Each line's text after its time; the end line's figures vary, its start is enough.
+    std::string lines;
+    std::istringstream log(ReadText(tmp / "run.log"));
+    for (std::string line; std::getline(log, line);) {
+      std::string text = line.substr(line.find("] ") + 2);  // after the time and process id
+      if (text.starts_with("end: ")) text = "end: ";
+      lines += (lines.empty() ? "" : "|") + text;
+    }
+    EXPECT_EQ(lines, c.lines);
+  }
+}
+
+// A log where the run writes would be replaced or deleted by it: refused, in any case.
+TEST(RunLog, ALogInsideTheTreeTheRunWritesIsRefused) {
+  TempDir tmp;
+  platform::PosixFileSystem files{{{'d', tmp.path().string()}}};
+  const InstallRoot root = InstallRoot::FromDirectory("d:\\Vexon7");
+  const std::pair<const char*, const char*> cases[] = {
+      {"d:\\vexon7\\btn\\erp\\cliente1.bmp", "inside the btn folder"},
+      {"d:/VEXON7/Btn/new.log", "inside the btn folder"},
+      {"d:\\vexon7\\btn", "inside the btn folder"},
+      {"d:\\vexon7\\~INSTALADOR.LOCK", "lock file"},
+      {"d:\\vexon7\\txt\\..\\txt\\PICT.txt", "marker file"},
+      {"d:\\vexon7\\instalador.log", nullptr},
+      {"d:\\vexon7\\btnlog.txt", nullptr},
+      {"d:\\vexon7\\txt\\other.txt", nullptr},
+      {"d:\\other\\btn\\x.log", nullptr},
+  };
+  for (const auto& [path, why] : cases) {
+    const std::string refused = RecordPathRefused(files, root, path);
+    if (why == nullptr)
+      EXPECT_EQ(refused, "") << path;
+    else
+      EXPECT_NE(refused.find(why), std::string::npos) << path << ": " << refused;
+  }
+}
+
+// A stop waits for the picture in hand: each is written holding the gate, which a failed write
+// gives back too; only the pictures written are counted.
+TEST(StopGate, EachPictureIsWrittenHoldingTheGate) {
+  std::mutex gate;
+  struct Probe : PictureSink {
+    std::mutex& gate;
+    explicit Probe(std::mutex& g) : gate(g) {}
+    std::vector<bool> held;  // for each write: another thread found the gate taken
+    WriteOutcome Write(const PlannedWrite&, const forms::TGraphic&) override {
+      held.push_back(!std::async(std::launch::async, [this] {
+                        const bool got = gate.try_lock();
+                        if (got) gate.unlock();
+                        return got;
+                      }).get());
+      if (held.size() == 2) throw std::runtime_error("disk full");
+      return WriteOutcome::kWritten;
+    }
+  } probe(gate);
+  GatedSink sink(gate, probe);
+  const forms::TGraphic graphic{};
+  sink.Write(PlannedWrite{}, graphic);
+  EXPECT_THROW(sink.Write(PlannedWrite{}, graphic), std::runtime_error);
+  sink.Write(PlannedWrite{}, graphic);
+  EXPECT_EQ(probe.held, (std::vector<bool>{true, true, true}));
+  EXPECT_EQ(sink.Written(), 2u);
+  EXPECT_TRUE(gate.try_lock());
+  gate.unlock();
 }
 
 }  // namespace

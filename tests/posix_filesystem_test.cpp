@@ -319,6 +319,85 @@ TEST_F(PosixFileSystemTest, PipeIsNeitherFileNorWaitedOn) {
   EXPECT_EQ(files.Inspect("d:\\root\\btn\\a.bmp").kind, PathKind::kOther);
   std::vector<std::uint8_t> bytes;
   EXPECT_EQ(files.ReadFile("d:\\root\\btn\\a.bmp", bytes).code(), SysError::kAccessDenied);
+  // A log at a pipe nobody reads is refused at once; one at a device too.
+  std::unique_ptr<File> log;
+  EXPECT_EQ(files.OpenForAppend("d:\\root\\btn\\a.bmp", log).code(), SysError::kAccessDenied);
+  EXPECT_EQ(log, nullptr);
+  PosixFileSystem host;
+  EXPECT_EQ(host.OpenForAppend("/dev/null", log).code(), SysError::kAccessDenied);
+}
+
+// With the current folder deleted, a host path ("/srv/vexon7") still names its place; only a
+// relative path needs the current folder.
+TEST_F(PosixFileSystemTest, FullHostPathsNeedNoCurrentFolder) {
+  fs::create_directories(tmp / "gone");
+  fs::create_directories(tmp / "root");
+  Enter(tmp / "gone");
+  fs::remove(tmp / "gone");
+  PosixFileSystem host;
+  std::string windows = "z:" + (tmp / "root").string();
+  std::replace(windows.begin(), windows.end(), '/', '\\');
+  EXPECT_EQ(host.FullPath((tmp / "root").string()), windows);
+  EXPECT_EQ(host.Inspect((tmp / "root").string()).kind, PathKind::kDirectory);
+  std::unique_ptr<File> log;
+  EXPECT_TRUE(Ok(host.OpenForAppend((tmp / "root/run.log").string(), log)));
+  std::string cwd;
+  EXPECT_EQ(host.CurrentDirectory(cwd).code(), SysError::kPathNotFound);
+  EXPECT_EQ(host.Inspect("root").kind, PathKind::kMissing);
+  Enter(tmp.path());
+}
+
+// New files and folders take what the umask leaves, but never lock their owner out; a file
+// replaced keeps its permissions.
+TEST_F(PosixFileSystemTest, ModesFollowTheUmaskOwnerKeepsAccess) {
+  struct Case {
+    unsigned umask;
+    unsigned file, folder;  // modes of new ones
+  };
+  const Case cases[] = {
+      {0022, 0644, 0755}, {0077, 0600, 0700}, {0027, 0640, 0750},
+      {0777, 0600, 0700}, {0277, 0600, 0700}, {0000, 0666, 0777},
+  };
+  const auto modeOf = [](const fs::path& p) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(p.c_str(), &st), 0) << p;
+    return static_cast<unsigned>(st.st_mode & 07777);
+  };
+  const mode_t before = ::umask(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "umask 0" << std::oct << c.umask);
+    // The process's own umask is what a run has; the file system is told the same.
+    ::umask(c.umask);
+    EXPECT_EQ(ProcessUmask(), c.umask);
+    const fs::path dir = tmp / ("u" + std::to_string(c.umask));
+    fs::create_directories(dir);
+    PosixFileSystem disk{{{'d', dir.string()}}, c.umask};
+    disk.Confine("d:\\");
+    ASSERT_TRUE(Ok(disk.CreateDirectory("d:\\btn")));
+    EXPECT_EQ(modeOf(dir / "btn"), c.folder);
+    std::unique_ptr<File> file;
+    ASSERT_TRUE(Ok(disk.CreateFile("d:\\btn\\new.bmp", true, file)));
+    EXPECT_TRUE(Ok(file->Close()));
+    EXPECT_EQ(modeOf(dir / "btn/new.bmp"), c.file);
+    // Outside the root too: the log.
+    PosixFileSystem host{{}, c.umask};
+    ASSERT_TRUE(Ok(host.OpenForAppend((dir / "run.log").string(), file)));
+    EXPECT_TRUE(Ok(file->Close()));
+    EXPECT_EQ(modeOf(dir / "run.log"), c.file);
+
+    // A file replaced keeps its mode; the owner's read is added when it was missing.
+    for (const auto& [had, has] :
+         std::map<unsigned, unsigned>{{0640, 0640}, {0604, 0604}, {0200, 0600}, {04755, 0755}}) {
+      SCOPED_TRACE(testing::Message() << "replaced 0" << std::oct << had);
+      WriteText(dir / "btn/old.bmp", "old");
+      ASSERT_EQ(::chmod((dir / "btn/old.bmp").c_str(), had), 0);
+      ASSERT_TRUE(Ok(disk.CreateFile("d:\\btn\\~new.tmp", true, file)));
+      EXPECT_TRUE(Ok(file->Close()));
+      ASSERT_TRUE(Ok(disk.MoveReplace("d:\\btn\\~new.tmp", "d:\\btn\\old.bmp")));
+      EXPECT_EQ(modeOf(dir / "btn/old.bmp"), has);
+    }
+  }
+  ::umask(before);
 }
 
 // The root and the folders above it are the user's: reached through links, they still work.

@@ -5,7 +5,7 @@
 namespace platform {
 
 std::unique_ptr<FileSystem> MakeNativeFileSystem() {
-  return std::make_unique<PosixFileSystem>();
+  return std::make_unique<PosixFileSystem>(std::map<char, std::string>{}, ProcessUmask());
 }
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/Text.h"
@@ -145,7 +146,26 @@ std::string At(int dir, const std::string& host, const std::string& name) {
 
 }  // namespace
 
-PosixFileSystem::PosixFileSystem(std::map<char, std::string> drives) : drives_(std::move(drives)) {
+unsigned ProcessUmask() {
+  if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+    char line[256];
+    unsigned mask = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, status) != nullptr)
+      found = std::sscanf(line, "Umask: %o", &mask) == 1;
+    std::fclose(status);
+    if (found) return mask & 0777;
+  }
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  return mask & 0777;
+}
+
+PosixFileSystem::PosixFileSystem(std::map<char, std::string> drives, unsigned umask)
+    : drives_(std::move(drives)),
+      fileMode_((0666 & ~umask) | 0600),
+      folderMode_((0777 & ~umask) | 0700),
+      ownerMasked_((umask & 0700) != 0) {
   if (drives_.empty()) drives_.emplace('z', std::string(1, '/'));
 }
 
@@ -286,8 +306,16 @@ Status PosixFileSystem::Parse(const std::string& path, Parsed& out) {
       if (Status s = CurrentDirectory(cwd); !s.ok()) return s;
       if (out.drive == cwd[0]) rest = cwd.substr(2) + "\\" + rest;
     }
+  } else if (!rest.empty() && IsSeparator(rest[0]) && !CurrentDirectory(cwd).ok()) {
+    // A host path ("/srv/vexon7") needs no current directory: without one it is on the drive
+    // of the host's root.
+    const auto hostRoot = std::find_if(drives_.begin(), drives_.end(),
+                                       [](const auto& drive) { return drive.second == "/"; });
+    if (hostRoot == drives_.end()) return CurrentDirectory(cwd);
+    out.drive = hostRoot->first;
   } else {
-    if (Status s = CurrentDirectory(cwd); !s.ok()) return s;
+    if (cwd.empty())
+      if (Status s = CurrentDirectory(cwd); !s.ok()) return s;
     out.drive = cwd[0];
     if (rest.empty() || !IsSeparator(rest[0])) rest = cwd.substr(2) + "\\" + rest;
   }
@@ -533,11 +561,19 @@ Status PosixFileSystem::SetCurrentDirectory(const std::string& path) {
 Status PosixFileSystem::CreateDirectory(const std::string& path) {
   int error = 0;
   std::string host;
-  if (Status s = AtPlace(path, error,
-                         [&](Place& place) {
-                           host = place.host;
-                           return ::mkdirat(place.dir, place.name.c_str(), 0777) == 0 ? 0 : errno;
-                         });
+  if (Status s = AtPlace(
+          path, error,
+          [&](Place& place) {
+            host = place.host;
+            if (::mkdirat(place.dir, place.name.c_str(), folderMode_) != 0) return errno;
+            // The umask takes bits from the mode given; the owner's are put back.
+            struct stat st {};
+            if (ownerMasked_ &&
+                ::fstatat(place.dir, place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISDIR(st.st_mode) && (st.st_mode & 0700) != 0700)
+              (void)::fchmodat(place.dir, place.name.c_str(), (st.st_mode & 07777) | 0700, 0);
+            return 0;
+          });
       !s.ok())
     return s;
   if (error != 0) return ErrnoError(error, true);
@@ -566,15 +602,24 @@ Status PosixFileSystem::CreateFile(const std::string& path, bool mustBeNew,
     }
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mustBeNew ? O_EXCL : O_TRUNC) |
                       (place.confined ? O_NOFOLLOW : 0);
-    fd = ::openat(place.dir, place.name.c_str(), flags, 0666);
+    fd = ::openat(place.dir, place.name.c_str(), flags, fileMode_);
     return fd >= 0 ? 0 : errno;
   });
   if (!found.ok()) return found;
   if (error == EEXIST) return Error(SysError::kFileExists);
   if (error != 0) return ErrnoError(error, true);
   Added(host);
+  if (ownerMasked_) OwnerKeepsAccess(fd);
   file = std::make_unique<PosixFile>(*this, fd);
   return Status();
+}
+
+void PosixFileSystem::OwnerKeepsAccess(int fd) {
+  // The umask takes bits from the mode a file is created with; the owner's read and write are
+  // put back. A file truncated in place keeps its mode, which already has the write bit.
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0600) != 0600)
+    (void)::fchmod(fd, (st.st_mode & 07777) | 0600);
 }
 
 namespace {
@@ -589,13 +634,26 @@ Status PosixFileSystem::OpenForAppend(const std::string& path, std::unique_ptr<F
   file.reset();
   std::string host;
   if (Status s = HostPath(path, host); !s.ok()) return s;
-  const int fd = ::open(host.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return ErrnoError(errno, true);
+  // Not blocking: a pipe without a reader is refused at once (ENXIO), not waited on, and a
+  // device is no log either.
+  const int flags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  bool created = true;
+  int fd = ::open(host.c_str(), flags | O_CREAT | O_EXCL, fileMode_);
+  if (fd < 0 && errno == EEXIST) {
+    created = false;
+    fd = ::open(host.c_str(), flags);
+    // A link to a file not there yet: the file is created where it points, as before.
+    if (fd < 0 && errno == ENOENT) fd = ::open(host.c_str(), flags | O_CREAT, fileMode_);
+  }
+  if (fd < 0) return ErrnoError(errno == ENXIO ? EACCES : errno, true);
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return Error(SysError::kAccessDenied);
   }
+  // Each line is written whole; waiting for the disk is no harm to a regular file.
+  (void)::fcntl(fd, F_SETFL, O_APPEND);
+  if (created && ownerMasked_) OwnerKeepsAccess(fd);
   Added(host);
   file = std::make_unique<PosixFile>(*this, fd);
   return Status();
@@ -614,8 +672,13 @@ Status PosixFileSystem::MoveReplace(const std::string& from, const std::string& 
       continue;
     }
     struct stat st {};
-    if (::fstatat(target.dir, target.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && Protected(st))
-      return Error(SysError::kAccessDenied);
+    const bool replacing =
+        ::fstatat(target.dir, target.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (replacing && Protected(st)) return Error(SysError::kAccessDenied);
+    // The new file takes the permissions of the file it replaces (without set-id bits), the
+    // owner's read and write added.
+    if (replacing && S_ISREG(st.st_mode))
+      (void)::fchmodat(source.dir, source.name.c_str(), (st.st_mode & 0777) | 0600, 0);
     if (::renameat(source.dir, source.name.c_str(), target.dir, target.name.c_str()) == 0) {
       Removed(source.host);
       Added(target.host);

@@ -8,6 +8,11 @@
 // root too, as the Windows attribute would make it. Failures carry Windows error codes and
 // texts.
 //
+// New files and folders take the permissions the umask leaves, except that the owner always
+// keeps read and write on a file, and read, write and search on a folder: a umask of 0777
+// must not lock the next run out of the tree this one made. A file replaced keeps the
+// permissions it had, with the owner's read and write added when they were missing.
+//
 // Below the folder given to Confine (the install root), every folder is opened by name from
 // an open handle on its parent with O_NOFOLLOW, and every call works on its last name through
 // the handle on its folder (openat, mkdirat, renameat, unlinkat, fstatat): a symbolic link
@@ -29,8 +34,9 @@ namespace platform {
 
 class PosixFileSystem : public FileSystem {
  public:
-  // `drives` maps lower-case drive letters onto host folders; empty means {z: "/"}.
-  explicit PosixFileSystem(std::map<char, std::string> drives = {});
+  // `drives` maps lower-case drive letters onto host folders; empty means {z: "/"}. `umask` is
+  // the process's file mode creation mask, read once at start-up (ProcessUmask).
+  explicit PosixFileSystem(std::map<char, std::string> drives = {}, unsigned umask = 022);
   ~PosixFileSystem() override;
   PosixFileSystem(const PosixFileSystem&) = delete;
   PosixFileSystem& operator=(const PosixFileSystem&) = delete;
@@ -80,6 +86,8 @@ class PosixFileSystem : public FileSystem {
   Status AtPlace(const std::string& path, int& error, Op&& op);
   // Forgets every folder found and listed (all handles closed), and counts it in forgotten_.
   void ForgetFolders();
+  // Gives the owner read and write on the file open at `fd` when the umask took them.
+  static void OwnerKeepsAccess(int fd);
   // The name in folder `dir` that `name` stands for: itself when it exists as spelled, else
   // its case variant (the lowest when there are several), else itself. `listed` tells whether
   // the folder's listing holds the name returned.
@@ -90,6 +98,11 @@ class PosixFileSystem : public FileSystem {
   // An open handle on a host folder outside the confined root, or -1.
   int FolderHandle(const std::string& folder);
   std::map<char, std::string> drives_;
+  // Permissions of new files and folders: what the umask leaves, the owner's added.
+  unsigned fileMode_;
+  unsigned folderMode_;
+  // The umask takes some of the owner's bits: what is created is checked and mended.
+  bool ownerMasked_;
   // Resolving a path looks at every folder on its way; a run resolves the same folders
   // thousands of times. So folders found once are remembered by their Windows form as spelled,
   // and the names of a folder below the root, or of one outside it that had to be searched for
@@ -120,5 +133,9 @@ class PosixFileSystem : public FileSystem {
   std::unordered_map<std::string, OpenFolder> rootFolders_;
   unsigned forgotten_ = 0;
 };
+
+// The process's umask, read without changing it (from /proc/self/status; where that cannot be
+// read, by setting and restoring it, which is safe only before any other thread runs).
+unsigned ProcessUmask();
 
 }  // namespace platform

@@ -9,6 +9,10 @@ namespace platform {
 
 void IgnoreBrokenPipes() {}
 
+// A console's Ctrl+C ends the process as before: the lock goes with it, and the next run
+// takes the lock file over.
+void StopOnSignals(std::function<void(int signal)>) {}
+
 void ExitProcess(int code) {
   std::cout.flush();
   std::cerr.flush();

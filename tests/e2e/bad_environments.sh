@@ -3,8 +3,9 @@
 # current folder deleted under it, links in place of the folders it writes into, an install
 # root other users cannot read (two runs of a normal user), one it cannot lock, a case-variant
 # sibling of the install root, a closed output pipe, lock files a run must not change (a hard
-# link to a file outside, one of another mode), and --verify over links or while a run holds
-# the root.
+# link to a file outside, one of another mode), --verify over links or while a run holds the
+# root, a umask of 0777, a log that cannot be written or stands where the run writes, and a stop
+# by SIGTERM mid-run.
 #
 # Every row checks the exit code and the message, that nothing outside the install root changed
 # (the checksums of an "outside" folder next to it, full of victims), and the tree the run left:
@@ -16,7 +17,8 @@ exe=$(realpath "$1")
 . "$(dirname "$0")/tree_checks.sh"
 
 work=$(mktemp -d)
-trap 'chmod -R u+rwx "$work" 2>/dev/null; rm -rf "$work"' EXIT
+full_disk=""
+trap '[ -n "$full_disk" ] && umount "$full_disk"; chmod -R u+rwx "$work" 2>/dev/null; rm -rf "$work"' EXIT
 chmod 755 "$work"
 
 # The runs of a normal user: the tests run as root here, so they drop to nobody, who then owns
@@ -227,6 +229,84 @@ run_closed_pipe() {
     fail "the reader saw $(wc -c <"$work/head.txt") bytes"
 }
 
+# Two runs with a umask of 0777; before the second, one file is given mode 0640.
+run_umask() {
+  (cd "$root" && umask 0777 && "$exe" --silent --log "$work/case/x/run.log" </dev/null >/dev/null 2>"$work/err.txt")
+  expect_status "the first run with umask 0777" 0 $?
+  chmod 0640 "$root/btn/erp/cliente1.bmp"
+  (cd "$root" && umask 0777 && "$exe" --silent --log "$work/case/x/run.log" </dev/null >/dev/null 2>>"$work/err.txt")
+  STATUS=$?
+}
+# The log on a small file system that is full (the tree elsewhere): as root, a tmpfs made here.
+run_full_log() {
+  full_disk="$work/case/full"
+  mkdir -p "$full_disk"
+  if ! mount -t tmpfs -o size=64k tmpfs "$full_disk" 2>/dev/null; then
+    full_disk=""
+    STATUS=skip
+    return
+  fi
+  : >"$full_disk/run.log"
+  dd if=/dev/zero of="$full_disk/filler" bs=4k 2>/dev/null
+  (cd "$root" && "$exe" --silent --log "$full_disk/run.log" </dev/null >/dev/null 2>"$work/err.txt")
+  STATUS=$?
+  umount "$full_disk"
+  full_disk=""
+}
+# A log where the run writes, in another case than the run spells it.
+run_log_in_btn() {
+  (cd "$root" && "$exe" --silent --log "$root/BTN/erp/cliente1.bmp" </dev/null >/dev/null 2>"$work/err.txt")
+  STATUS=$?
+}
+run_log_at_lock() {
+  (cd "$root" && "$exe" --silent --log "$root/~INSTALADOR.lock" </dev/null >/dev/null 2>"$work/err.txt")
+  STATUS=$?
+}
+# A pipe nobody reads as the log: refused at once (the timeout turns a hang into a failure).
+run_fifo_log() {
+  mkfifo "$work/case/x/fifo.log"
+  (cd "$root" && timeout 120 "$exe" --silent --log "$work/case/x/fifo.log" </dev/null >/dev/null 2>"$work/err.txt")
+  STATUS=$?
+}
+run_dev_full_log() {
+  (cd "$root" && "$exe" --silent --log /dev/full </dev/null >/dev/null 2>"$work/err.txt")
+  STATUS=$?
+}
+# The current folder deleted, the root and the log given as full paths: nothing needs it.
+run_deleted_cwd_absolute() {
+  mkdir -p "$root/gone"
+  (cd "$root/gone" && rmdir "$root/gone" &&
+    "$exe" --silent --root "$root" --log "$work/case/x/run.log" </dev/null >/dev/null 2>"$work/err.txt")
+  STATUS=$?
+}
+# SIGTERM once the run has written files (over an installed tree: replaced them, each through a
+# temporary file); then a second run completes the tree.
+put_installed() { installed; }
+run_sigterm() {
+  local attempt pid n
+  for attempt in 1 2 3; do
+    touch "$work/case/stamp"
+    (cd "$root" && exec "$exe" --silent --log "$work/case/x/run.log" </dev/null >/dev/null 2>"$work/err.txt") &
+    pid=$!
+    n=0
+    while kill -0 "$pid" 2>/dev/null; do
+      n=$(find "$root/btn" -type f -newer "$work/case/stamp" 2>/dev/null | wc -l)
+      [ "$n" -ge 50 ] && kill -TERM "$pid" && break
+    done
+    wait "$pid"
+    STATUS=$?
+    [ "$STATUS" -ne 0 ] && break
+    echo "  (the run ended before it could be stopped; again)"
+    rm -f "$work/case/x/run.log"
+  done
+  left=$(find "$root" -name '~instalador*' | sed "s|$root/||")
+  stopped_line=$(grep -o 'stopped by signal 15 after [0-9]* files' "$work/case/x/run.log")
+  cp "$work/err.txt" "$work/err-stopped.txt"
+  (cd "$root" && "$exe" --silent </dev/null >/dev/null 2>"$work/err.txt")
+  expect_status "the run after the stop" 0 $?
+  cp "$work/err-stopped.txt" "$work/err.txt"
+}
+
 # --- what the tree must be afterwards ---
 # same_as_file <entry>: the tree and messages of the same run with a file in place of the link.
 same_as_file() {
@@ -294,6 +374,28 @@ tree_gone() {
   [ -z "$(ls -A "$root")" ] && pass "$1: nothing created" || fail "$1: created $(ls -A "$root")"
 }
 
+# A clean tree whose files are 0600 and folders 0700, but the file given 0640, which kept it;
+# the log too is 0600.
+tree_modes() {
+  tree_clean "$1"
+  local odd
+  odd=$(cd "$root" && find btn -type f ! -perm 0600 -printf '%m %p\n'; find btn -type d ! -perm 0700 -printf '%m %p\n')
+  [ "$odd" = "640 btn/erp/cliente1.bmp" ] && pass "$1: files 0600, folders 0700, the 0640 file kept 0640" ||
+    fail "$1: modes: $(echo "$odd" | head -3)"
+  [ "$(stat -c %a "$work/case/x/run.log")" = 600 ] && pass "$1: the log is 0600" ||
+    fail "$1: the log is $(stat -c %a "$work/case/x/run.log")"
+}
+tree_stopped() {
+  [ -n "$stopped_line" ] && pass "$1: the log says \"$stopped_line\"" || fail "$1: no stop in the log"
+  [ -z "$left" ] && pass "$1: no lock file or temporary file left" || fail "$1: left $left"
+  tree_clean "$1 and the next run"
+}
+tree_log_kept() {
+  tree_clean "$1"
+  grep -q ' end: .*exit code 0$' "$work/case/x/run.log" && pass "$1: the log has its end" ||
+    fail "$1: the log: $(tail -1 "$work/case/x/run.log")"
+}
+
 # The progress lines of a run are not its messages.
 messages() { grep -v '^Instalador \[' "$work/err.txt"; }
 
@@ -316,6 +418,15 @@ cases=(
   "--verify: a folder in place of a file|file_folder|verify|1|not a regular file  @ROOT@\\btn\\erp\\cliente1.bmp|unchanged"
   "--verify while a run holds the root|none|verify_busy|75|Another installation is running in @ROOT@. Nothing was compared; try again when it has ended.|clean"
   "--verify: a link to a correct copy in place of an edition folder|folder_link|verify|1|9403 files checked under @ROOT@\\btn: 8838 as installed, 0 missing, 0 different, 565 not a regular file; 0 extra.|unchanged"
+  "umask 0777, then a rerun|none|umask|0|-|modes"
+  "the log on a full disk|none|full_log|1|\\full\\run.log\" could not be written: There is not enough space on the disk.|clean"
+  "the log inside btn|none|log_in_btn|1|\\BTN\\erp\\cliente1.bmp\" is inside the btn folder|empty"
+  "the log at the lock file's name|none|log_at_lock|1|\\~INSTALADOR.lock\" is the install root's lock file|empty"
+  "a pipe without a reader as the log|none|fifo_log|1|fifo.log\": it is not a regular file. Nothing was installed.|empty"
+  "/dev/full as the log|none|dev_full_log|1|Cannot open the log file \"z:\\dev\\full\": it is not a regular file.|empty"
+  "deleted current folder, full paths for root and log|none|deleted_cwd_absolute|0|-|log_kept"
+  "SIGTERM mid-run|none|sigterm|143|-|stopped"
+  "SIGTERM mid-run over an installed tree|installed|sigterm|143|-|stopped"
 )
 
 slash_before=$( (ls -d /btn /mysql 2>/dev/null) | tr '\n' ' ')
@@ -327,6 +438,10 @@ for row in "${cases[@]}"; do
   "put_$put" link
   outside_before=$(tree_sum "$outside")
   "run_$how"
+  if [ "$STATUS" = skip ]; then
+    echo "  skipped: cannot mount a file system here"
+    continue
+  fi
   expect_status "$name" "$want" "$STATUS"
   message=${message//@ROOT@/$(winpath "$root")}
   case "$message" in

@@ -138,7 +138,7 @@ report_says "the report of a refused run" "$work/refused.json" \
 # A report that cannot be written counts as an error of the run.
 run_from "$root" --silent --report "$work/missing/x.json"
 expect_status "a report that cannot be written" 1 "$STATUS"
-expect_in "a report that cannot be written: clear message" "$work/err.txt" "Cannot write the report"
+expect_in "a report that cannot be written: clear message" "$work/err.txt" "x.json\" could not be written: The system cannot find the path specified."
 
 # --- install roots that cannot be used, and logs that cannot be kept: nothing is written ---
 printf 'x' >"$work/afile"
