@@ -133,16 +133,17 @@ printf 'victim lock' >"$d8/outside/victim.lock"
 printf 'victim marker' >"$d8/outside/pict.txt"
 printf 'victim bitmap' >"$d8/outside/victim.bmp"
 map_d "$d8"
-outside_before=$(victims)
 # lock_refused <what> <folder> <message>: a run on d:\<folder> ends with 1 and <message>, writes
 # nothing, and leaves the outside folder as it was.
 lock_refused() {
+  local before
+  before=$(victims)
   RUN_STATUS=1 run_in "$d8" "$exe" /VERYSILENT "/DIR=d:\\$2"
   expect_status "$1" 1 "$STATUS"
   said "Cannot lock the install root d:\\$2: $3" && pass "$1: refused with its reason" ||
     fail "$1 said: $(tr -d '\r' <"$work/out.txt" | head -2)"
   [ ! -e "$d8/$2/btn" ] && pass "$1: nothing written" || fail "$1: the run wrote"
-  [ "$(victims)" = "$outside_before" ] && pass "$1: nothing outside changed" ||
+  [ "$(victims)" = "$before" ] && pass "$1: nothing outside changed" ||
     fail "$1: the outside folder changed"
 }
 mkdir -p "$d8/lock1" "$d8/lock2" "$d8/lock3"
@@ -167,6 +168,7 @@ lock_refused "a read-only lock file" lock3 'the lock file ~instalador.lock there
 mkdir -p "$d8/vexon7/txt" "$d8/vexon7/btn/erp"
 ln -s "$d8/outside/pict.txt" "$d8/vexon7/txt/pict.txt"
 ln -s "$d8/outside/victim.bmp" "$d8/vexon7/btn/erp/cliente1.bmp"
+outside_before=$(victims)
 run_in "$d8" "$exe" /VERYSILENT '/DIR=d:\vexon7'
 expect_status "a run with txt\\pict.txt and btn\\erp\\cliente1.bmp as links to files" 0 "$STATUS"
 expect_no_errors "the run with links to files" "$work/out.txt"
