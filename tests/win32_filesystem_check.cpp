@@ -7,7 +7,8 @@
 // junctions itself where the system can (FSCTL_SET_REPARSE_POINT); Wine 8 cannot, but shows a
 // host's symbolic link as a reparse point, so the end-to-end test passes a links folder it
 // prepared with symbolic links: root1\btn and root2\btn\pet and root2\txt lead to outside,
-// root2\btn\a.bmp to outside\victim.bmp.
+// root2\btn\a.bmp to outside\victim.bmp. It also holds the links to files that Wine shows as
+// plain files (see CheckFileLinks).
 //
 // What the file system wrote is read back through the raw wide API, not through the class
 // under test.
@@ -403,22 +404,17 @@ void CheckConfinement(const std::string& links) {
     Check(fs.Inspect(in + "pict.txt").kind == PathKind::kMissing, "nothing inspected" + what);
   }
 
-  // A link at the last name is taken as itself. Wine 8 shows a host's symbolic link to a file
-  // as a plain file (only links to folders as reparse points), so there only the move, which
-  // replaces the link whatever it is, is checked.
+  // A link at the last name is taken as itself, though Wine shows a host's symbolic link to a
+  // file as a plain file: the handle tells.
   platform::Win32FileSystem fs;
   fs.Confine(links + "\\root2");
   const std::string btn = links + "\\root2\\btn";
-  if (RunningUnderWine()) {
-    std::printf("     under Wine a link to a file is no reparse point: only its move checked\n");
-  } else {
-    Check(fs.Inspect(btn + "\\a.bmp").kind == PathKind::kLink,
-          "a file link is inspected as a link");
-    Refused(Create(fs, btn + "\\a.bmp", false), SysError::kAccessDenied,
-            "create-always over a file link");
-    std::vector<std::uint8_t> bytes;
-    Check(!fs.ReadFile(btn + "\\a.bmp", bytes).ok(), "a file link is not read through");
-  }
+  Check(fs.Inspect(btn + "\\a.bmp").kind == PathKind::kLink, "a file link is inspected as a link");
+  Refused(Create(fs, btn + "\\a.bmp", false), SysError::kAccessDenied,
+          "create-always over a file link");
+  Refused(Create(fs, btn + "\\a.bmp", true), SysError::kFileExists, "must-be-new over a file link");
+  std::vector<std::uint8_t> bytes;
+  Check(!fs.ReadFile(btn + "\\a.bmp", bytes).ok(), "a file link is not read through");
   Check(WriteThrough(fs, btn + "\\a.new", "installed", true), "a file beside the link");
   Check(fs.MoveReplace(btn + "\\a.new", btn + "\\a.bmp"), "a move replaces the file link");
   Check(ReadAll(btn + "\\a.bmp") == "installed", "the link's place holds the moved file");
@@ -431,6 +427,96 @@ void CheckConfinement(const std::string& links) {
   if (!RunningUnderWine())
     Check(!MoveFileW(Wide(btn + "\\erp").c_str(), Wide(btn + "\\erp2").c_str()),
           "a folder in use cannot be renamed away meanwhile");
+}
+
+// Links to files, and install roots reached through a link, in the links folder the end-to-end
+// test prepared with host symbolic links (Wine shows a link to a file as a plain file, and opens
+// its target):
+//   root3\btn\a.bmp -> outside3\victim.bmp      root3\btn\dangling.bmp -> outside3\none.bmp
+//   root3\txt\pict.txt -> outside3\pict.txt     root3\~instalador.lock -> outside3\victim.lock
+//   root4\~instalador.lock -> outside3\none.lock (leads nowhere)
+//   root5\~instalador.lock, a read-only file      rootlink -> root6, an empty folder
+void CheckFileLinks(const std::string& links) {
+  const std::string outside = links + "\\outside3";
+  const auto before = Snapshot(outside);
+  Check(before.size() == 3, "outside3 holds its three victims",
+        std::to_string(before.size()) + " files");
+  {
+    platform::Win32FileSystem fs;
+    const std::string root = links + "\\root3";
+    fs.Confine(root);
+    struct Case {
+      const char* name;
+      std::string path;
+    };
+    const std::vector<Case> cases = {
+        {"a link to a file", root + "\\btn\\a.bmp"},
+        {"a link leading nowhere", root + "\\btn\\dangling.bmp"},
+    };
+    for (const Case& c : cases) {
+      Refused(Create(fs, c.path, true), SysError::kFileExists,
+              std::string("must-be-new over ") + c.name);
+      Refused(Create(fs, c.path, false), SysError::kAccessDenied,
+              std::string("create-always over ") + c.name);
+      std::vector<std::uint8_t> bytes;
+      Check(!fs.ReadFile(c.path, bytes).ok() && bytes.empty(),
+            std::string("no read through ") + c.name);
+    }
+    Check(fs.Inspect(root + "\\btn\\a.bmp").kind == PathKind::kLink,
+          "a link to a file is inspected as a link");
+    Check(fs.Inspect(root + "\\txt\\pict.txt").kind == PathKind::kLink,
+          "the marker file's link is inspected as a link");
+    Check(fs.DeleteFile(root + "\\txt\\pict.txt"), "the marker file's link is deleted");
+    Check(fs.Inspect(root + "\\txt\\pict.txt").kind == PathKind::kMissing,
+          "the link's name is gone");
+    Check(Snapshot(root + "\\txt").empty(), "nothing is left in its folder");
+  }
+  Check(Snapshot(outside) == before, "nothing the file links lead to changed");
+
+  // A lock file that is a link, leads nowhere, or is read-only: refused, nothing changed.
+  struct LockCase {
+    const char* name;
+    std::string root;
+    const char* reason;
+  };
+  const std::vector<LockCase> locks = {
+      {"a lock file that is a link", links + "\\root3", "something other than a file stands"},
+      {"a lock file link leading nowhere", links + "\\root4", "something other than a file stands"},
+      {"a read-only lock file", links + "\\root5", "is read-only"},
+  };
+  for (const LockCase& c : locks) {
+    const platform::RootLock lock = platform::LockInstallRoot(c.root);
+    Check(lock.outcome == platform::RootLock::Outcome::kFailed &&
+              lock.reason.find(c.reason) != std::string::npos,
+          c.name + std::string(" is refused"), "reason \"" + lock.reason + "\"");
+  }
+  const DWORD attributes = GetFileAttributesW(Wide(links + "\\root5\\~instalador.lock").c_str());
+  Check(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY),
+        "the read-only lock file stays, read-only");
+  Check(Snapshot(outside) == before, "the lock file links changed nothing they lead to");
+
+  // An install root reached through a link works as any other.
+  const std::string root = links + "\\rootlink";
+  {
+    const platform::RootLock lock = platform::LockInstallRoot(root);
+    Check(lock.outcome == platform::RootLock::Outcome::kTaken, "a root through a link is locked",
+          "reason \"" + lock.reason + "\"");
+    platform::Win32FileSystem fs;
+    fs.Confine(root);
+    Check(fs.CreateDirectory(root + "\\btn"), "a folder below a root through a link");
+    Check(WriteThrough(fs, root + "\\btn\\x.bmp", "x", true), "a new file there");
+    Check(WriteThrough(fs, root + "\\btn\\x.bmp", "again"), "create-always over it");
+    Check(fs.Inspect(root + "\\BTN\\X.BMP").kind == PathKind::kFile,
+          "inspected as a file, in any case");
+    std::vector<std::uint8_t> bytes;
+    Check(fs.ReadFile(root + "\\btn\\x.bmp", bytes).ok() &&
+              std::string(bytes.begin(), bytes.end()) == "again",
+          "read back");
+    Check(fs.DeleteFile(root + "\\btn\\x.bmp"), "deleted");
+  }
+  Check(GetFileAttributesW(Wide(links + "\\root6\\~instalador.lock").c_str()) ==
+            INVALID_FILE_ATTRIBUTES,
+        "the lock file is gone with the lock");
 }
 
 // Where the system makes junctions, the same checks on a links folder made of junctions.
@@ -492,7 +578,10 @@ int main(int argc, char** argv) {
   CheckLongPaths(fs, dir);
   CheckErrorTexts(fs);
   CheckJunctions(dir);
-  if (argc > 2) CheckConfinement(fs.FullPath(argv[2]));
+  if (argc > 2) {
+    CheckConfinement(fs.FullPath(argv[2]));
+    CheckFileLinks(fs.FullPath(argv[2]));
+  }
   if (failures == 0) {
     std::printf("PASS\n");
   } else {

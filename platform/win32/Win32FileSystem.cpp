@@ -70,7 +70,44 @@ std::wstring LongForm(const std::wstring& full) {
   return L"\\\\?\\" + full;
 }
 
+// A full path without the long-path prefix, as the root is kept: "\\?\UNC\s\x" is "\\s\x".
+std::wstring PlainForm(std::wstring full) {
+  if (full.rfind(L"\\\\?\\UNC\\", 0) == 0) return L"\\\\" + full.substr(8);
+  if (full.rfind(L"\\\\?\\", 0) == 0) return full.substr(4);
+  return full;
+}
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
 }  // namespace
+
+bool DeleteOnClose(void* handle) {
+  // (Its one member is named after a macro of <windows.h>, so it is set by position.)
+  FILE_DISPOSITION_INFO disposition{TRUE};
+  return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition,
+                                    sizeof disposition) != 0;
+}
+
+std::wstring FinalPathOf(void* handle) {
+  std::wstring out;
+  if (!ReadSystemString(
+          [&](wchar_t* buffer, DWORD size) {
+            return GetFinalPathNameByHandleW(handle, buffer, size,
+                                             FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+          },
+          out))
+    return std::wstring();
+  return Lower(PlainForm(std::move(out)));
+}
+
+std::wstring FolderFinalPath(const std::wstring& folder) {
+  const HANDLE handle = CreateFileW(LongForm(folder).c_str(), FILE_READ_ATTRIBUTES, kShareAll,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::wstring();
+  std::wstring final = FinalPathOf(handle);
+  CloseHandle(handle);
+  return final;
+}
 
 bool Widen(const std::string& utf8, std::wstring& out) {
   out.clear();
@@ -167,10 +204,75 @@ void Win32FileSystem::Confine(const std::string& root) {
   for (const auto& [folder, handle] : folders_) CloseHandle(handle);
   folders_.clear();
   root_.clear();
+  rootFinal_.clear();
   std::wstring wide, full;
   if (!Widen(root, wide) || !FullPathW(wide, full)) return;
   while (!full.empty() && (full.back() == L'\\' || full.back() == L'/')) full.pop_back();
   root_ = Lower(full);
+  // Where the root really is, through any link, mapped drive or share on the way: the names
+  // below it are checked against this.
+  rootFinal_ = FolderFinalPath(full + L"\\");
+  while (rootFinal_.size() > 3 && rootFinal_.back() == L'\\') rootFinal_.pop_back();
+}
+
+bool Win32FileSystem::IsNamed(void* handle, const std::wstring& full) {
+  if (rootFinal_.empty()) return true;
+  std::wstring expected = rootFinal_;
+  if (expected.back() != L'\\') expected += L'\\';
+  expected += Lower(full.substr(root_.size() + 1));
+  return FinalPathOf(handle) == expected;
+}
+
+Status Win32FileSystem::OpenBelow(const std::wstring& api, const std::wstring& full,
+                                  unsigned long access, unsigned long share,
+                                  unsigned long disposition, unsigned long flags, void*& handle,
+                                  bool& link) {
+  link = false;
+  handle = CreateFileW(api.c_str(), access, share, nullptr, disposition,
+                       flags | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return SystemError();
+  BY_HANDLE_FILE_INFORMATION info{};
+  link = !GetFileInformationByHandle(handle, &info) ||
+         (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || !IsNamed(handle, full);
+  return Status();
+}
+
+Status Win32FileSystem::RemoveLinkName(const std::wstring& api, const std::wstring& full) {
+  const std::size_t cut = full.rfind(L'\\');
+  // A new file beside the link, made where nothing stands (never through a link).
+  HANDLE spare = INVALID_HANDLE_VALUE;
+  std::wstring spareFull;
+  for (unsigned n = 0; spare == INVALID_HANDLE_VALUE; ++n) {
+    spareFull = full.substr(0, cut + 1) + L"~instalador-unlink-" +
+                std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(n) + L".tmp";
+    spare = CreateFileW(LongForm(spareFull).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0,
+                        nullptr, CREATE_NEW, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (spare == INVALID_HANDLE_VALUE && (GetLastError() != ERROR_FILE_EXISTS || n >= 100))
+      return SystemError();
+  }
+  if (!IsNamed(spare, spareFull)) {
+    DeleteOnClose(spare);
+    CloseHandle(spare);
+    return Error(SysError::kAccessDenied);
+  }
+  CloseHandle(spare);
+  // The move replaces the name's directory entry, the link, never what it leads to.
+  if (!MoveFileExW(LongForm(spareFull).c_str(), api.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    const Status failed = SystemError();
+    DeleteFileW(LongForm(spareFull).c_str());
+    return failed;
+  }
+  // The name now holds the empty file, which is deleted as itself.
+  HANDLE handle = nullptr;
+  bool link = false;
+  if (Status s = OpenBelow(api, full, DELETE | FILE_READ_ATTRIBUTES, kShareAll, OPEN_EXISTING, 0,
+                           handle, link);
+      !s.ok())
+    return s;
+  const bool deleted = !link && DeleteOnClose(handle);
+  const Status failed = deleted ? Status() : link ? Error(SysError::kAccessDenied) : SystemError();
+  CloseHandle(handle);
+  return failed;
 }
 
 Status Win32FileSystem::CheckFolder(const std::wstring& folder) {
@@ -191,8 +293,9 @@ Status Win32FileSystem::CheckFolder(const std::wstring& folder) {
   const bool folderNoLink = GetFileInformationByHandle(handle, &info) &&
                             (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
                             !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
-                            // Wine shows a host's symbolic link as a reparse point only here.
-                            !IsReparsePoint(path);
+                            // Wine shows a host's symbolic link as a reparse point only here,
+                            // and opens its target: the handle must be the folder named.
+                            !IsReparsePoint(path) && IsNamed(handle, folder);
   if (!folderNoLink) {
     CloseHandle(handle);
     // A link, or a file, where a folder should be: the path is not found.
@@ -207,7 +310,7 @@ Status Win32FileSystem::CheckFolder(const std::wstring& folder) {
 }
 
 Status Win32FileSystem::CheckedPath(const std::string& path, std::wstring& out, bool lastIsFolder,
-                                    bool* below) {
+                                    bool* below, std::wstring* plain) {
   if (below != nullptr) *below = false;
   if (Status s = ApiPath(path, out); !s.ok()) return s;
   if (root_.empty()) return Status();
@@ -215,16 +318,13 @@ Status Win32FileSystem::CheckedPath(const std::string& path, std::wstring& out, 
   if (!FullPathW(out, full)) return Status();
   while (full.size() > 3 && (full.back() == L'\\' || full.back() == L'/')) full.pop_back();
   // Compared in its plain form, as the root is.
-  if (full.rfind(L"\\\\?\\UNC\\", 0) == 0) {
-    full = L"\\\\" + full.substr(8);
-  } else if (full.rfind(L"\\\\?\\", 0) == 0) {
-    full = full.substr(4);
-  }
+  full = PlainForm(std::move(full));
   const std::wstring lower = Lower(full);
   if (lower.size() <= root_.size() + 1 || lower.compare(0, root_.size(), root_) != 0 ||
       lower[root_.size()] != L'\\')
     return Status();
   if (below != nullptr) *below = true;
+  if (plain != nullptr) *plain = full;
   // Each folder from the first below the root down to the last name's folder (or the last
   // name itself).
   for (std::size_t cut = full.find(L'\\', root_.size() + 1);; cut = full.find(L'\\', cut + 1)) {
@@ -269,12 +369,11 @@ Status Win32FileSystem::CreateDirectory(const std::string& path) {
 Status Win32FileSystem::CreateFile(const std::string& path, bool mustBeNew,
                                    std::unique_ptr<File>& file) {
   file.reset();
-  std::wstring wide;
+  std::wstring wide, full;
   bool below = false;
-  if (Status s = CheckedPath(path, wide, false, &below); !s.ok()) return s;
+  if (Status s = CheckedPath(path, wide, false, &below, &full); !s.ok()) return s;
+  if (below) return CreateBelow(wide, full, mustBeNew, file);
   if (!mustBeNew && IsReadOnlyFile(wide)) return Error(SysError::kAccessDenied);
-  // A link at the end of a path below the root is never written through.
-  if (!mustBeNew && below && IsReparsePoint(wide)) return Error(SysError::kAccessDenied);
   const HANDLE handle =
       CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                   mustBeNew ? CREATE_NEW : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -284,6 +383,50 @@ Status Win32FileSystem::CreateFile(const std::string& path, bool mustBeNew,
     if (mustBeNew && failed.code() != SysError::kFileExists &&
         GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES)
       return Error(SysError::kFileExists);
+    return failed;
+  }
+  file = std::make_unique<Win32File>(*this, handle);
+  return Status();
+}
+
+Status Win32FileSystem::CreateBelow(const std::wstring& api, const std::wstring& full,
+                                    bool mustBeNew, std::unique_ptr<File>& file) {
+  // Made new first, so that nothing is ever created through a link standing at the name (a
+  // dangling one included: it counts as something there).
+  HANDLE handle = nullptr;
+  bool link = false;
+  Status made = OpenBelow(api, full, GENERIC_READ | GENERIC_WRITE | DELETE, 0, CREATE_NEW,
+                          FILE_ATTRIBUTE_NORMAL, handle, link);
+  if (made.ok()) {
+    if (link) {
+      // A folder on the way was swapped for a link meanwhile: the new file is not where it was
+      // asked for, and goes again.
+      DeleteOnClose(handle);
+      CloseHandle(handle);
+      return Error(SysError::kPathNotFound);
+    }
+    file = std::make_unique<Win32File>(*this, handle);
+    return Status();
+  }
+  const DWORD attributes = GetFileAttributesW(api.c_str());
+  if (!made.Exists() && attributes == INVALID_FILE_ATTRIBUTES) return made;
+  // A new file is refused whatever already stands there, a folder included.
+  if (mustBeNew) return Error(SysError::kFileExists);
+  // Create-always over what stands there: only a regular file that is the object named, and is
+  // not read-only, is opened and emptied. A link there is never written through.
+  if (Status s = OpenBelow(api, full, GENERIC_READ | GENERIC_WRITE, 0, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, handle, link);
+      !s.ok())
+    return s.code() == SysError::kFileNotFound ? Error(SysError::kAccessDenied) : s;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (link || !GetFileInformationByHandle(handle, &info) ||
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))) {
+    CloseHandle(handle);
+    return Error(SysError::kAccessDenied);
+  }
+  if (!SetEndOfFile(handle)) {
+    const Status failed = SystemError();
+    CloseHandle(handle);
     return failed;
   }
   file = std::make_unique<Win32File>(*this, handle);
@@ -306,9 +449,28 @@ Status Win32FileSystem::OpenForAppend(const std::string& path, std::unique_ptr<F
 Status Win32FileSystem::MoveReplace(const std::string& from, const std::string& to) {
   std::wstring wideFrom;
   std::wstring wideTo;
+  std::wstring fullTo;
+  bool below = false;
   if (Status s = CheckedPath(from, wideFrom, false); !s.ok()) return s;
-  if (Status s = CheckedPath(to, wideTo, false); !s.ok()) return s;
-  if (IsReadOnlyFile(wideTo)) return Error(SysError::kAccessDenied);
+  if (Status s = CheckedPath(to, wideTo, false, &below, &fullTo); !s.ok()) return s;
+  if (!below) {
+    if (IsReadOnlyFile(wideTo)) return Error(SysError::kAccessDenied);
+  } else {
+    // A read-only file at the target is kept; a link there is replaced as itself, whatever
+    // it leads to, so what it leads to is not looked at.
+    HANDLE handle = nullptr;
+    bool link = false;
+    if (OpenBelow(wideTo, fullTo, FILE_READ_ATTRIBUTES, kShareAll, OPEN_EXISTING,
+                  FILE_FLAG_BACKUP_SEMANTICS, handle, link)
+            .ok()) {
+      BY_HANDLE_FILE_INFORMATION info{};
+      const bool readOnly = !link && GetFileInformationByHandle(handle, &info) &&
+                            (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) &&
+                            !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+      CloseHandle(handle);
+      if (readOnly) return Error(SysError::kAccessDenied);
+    }
+  }
   if (!MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_REPLACE_EXISTING))
     return SystemError();
   return Status();
@@ -316,8 +478,34 @@ Status Win32FileSystem::MoveReplace(const std::string& from, const std::string& 
 
 PathInfo Win32FileSystem::Inspect(const std::string& path) {
   PathInfo info;
-  std::wstring wide;
-  if (!CheckedPath(path, wide, false).ok()) return info;
+  std::wstring wide, full;
+  bool below = false;
+  if (!CheckedPath(path, wide, false, &below, &full).ok()) return info;
+  if (below) {
+    // Below the root, what the handle is open on says what stands there: a name whose handle
+    // is elsewhere is a link, whatever its attributes say.
+    // When it cannot be opened, its attributes are all there is to tell.
+    HANDLE handle = nullptr;
+    bool link = false;
+    if (OpenBelow(wide, full, FILE_READ_ATTRIBUTES, kShareAll, OPEN_EXISTING,
+                  FILE_FLAG_BACKUP_SEMANTICS, handle, link)
+            .ok()) {
+      BY_HANDLE_FILE_INFORMATION found{};
+      const bool known = GetFileInformationByHandle(handle, &found) != 0;
+      CloseHandle(handle);
+      if (link) {
+        info.kind = PathKind::kLink;
+      } else if (!known) {
+        info.kind = PathKind::kOther;
+      } else if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        info.kind = PathKind::kDirectory;
+      } else {
+        info.kind = PathKind::kFile;
+        info.readOnly = (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+      }
+      return info;
+    }
+  }
   const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return info;
   if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
@@ -332,10 +520,34 @@ PathInfo Win32FileSystem::Inspect(const std::string& path) {
 }
 
 Status Win32FileSystem::DeleteFile(const std::string& path) {
-  std::wstring wide;
-  if (Status s = CheckedPath(path, wide, false); !s.ok()) return s;
-  if (!DeleteFileW(wide.c_str())) return SystemError();
-  return Status();
+  std::wstring wide, full;
+  bool below = false;
+  if (Status s = CheckedPath(path, wide, false, &below, &full); !s.ok()) return s;
+  if (!below) {
+    if (!DeleteFileW(wide.c_str())) return SystemError();
+    return Status();
+  }
+  // Deleted through the handle that was checked to be the file named: under Wine, deleting a
+  // name that is a host's symbolic link deletes what it leads to.
+  HANDLE handle = nullptr;
+  bool link = false;
+  if (Status s = OpenBelow(wide, full, DELETE | FILE_READ_ATTRIBUTES, kShareAll, OPEN_EXISTING, 0,
+                           handle, link);
+      !s.ok())
+    return s;
+  if (link) {
+    CloseHandle(handle);
+    return RemoveLinkName(wide, full);
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileInformationByHandle(handle, &info) &&
+      (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)) {
+    CloseHandle(handle);
+    return Error(SysError::kAccessDenied);
+  }
+  const Status deleted = DeleteOnClose(handle) ? Status() : SystemError();
+  CloseHandle(handle);
+  return deleted;
 }
 
 Status Win32FileSystem::ListDirectory(const std::string& path, std::vector<std::string>& names) {
@@ -362,15 +574,26 @@ Status Win32FileSystem::ListDirectory(const std::string& path, std::vector<std::
 
 Status Win32FileSystem::ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
   bytes.clear();
-  std::wstring wide;
+  std::wstring wide, full;
   bool below = false;
-  if (Status s = CheckedPath(path, wide, false, &below); !s.ok()) return s;
-  // Below the root, a link at the path is not read through.
-  if (below && IsReparsePoint(wide)) return Error(SysError::kAccessDenied);
-  const HANDLE handle =
-      CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                  FILE_ATTRIBUTE_NORMAL | (below ? FILE_FLAG_OPEN_REPARSE_POINT : 0), nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return SystemError();
+  if (Status s = CheckedPath(path, wide, false, &below, &full); !s.ok()) return s;
+  HANDLE handle = nullptr;
+  if (below) {
+    // Below the root, a link at the path is not read through.
+    bool link = false;
+    if (Status s = OpenBelow(wide, full, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, handle, link);
+        !s.ok())
+      return s;
+    if (link) {
+      CloseHandle(handle);
+      return Error(SysError::kAccessDenied);
+    }
+  } else {
+    handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return SystemError();
+  }
   LARGE_INTEGER size;
   if (!GetFileSizeEx(handle, &size)) {
     const Status failed = SystemError();

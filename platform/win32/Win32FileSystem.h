@@ -12,6 +12,15 @@
 // handle stays open without FILE_SHARE_DELETE, so the folder it checked cannot be renamed,
 // deleted or replaced by a link while the run goes on, and the path keeps naming it. A reparse
 // point at the end of a path is never written or read through either.
+//
+// The reparse attribute alone is not trusted: Wine shows a host's symbolic link to a file as a
+// plain file and opens its target. So every name below the root is opened (never created
+// through: CREATE_NEW first, an existing name then opened) and the handle must prove that it is
+// the object named: its final path (GetFinalPathNameByHandleW) must be the root's own final
+// path with the name below it, compared without regard to case, so that a root reached through
+// a link, a mapped drive or a UNC path still works. Anything else is a link standing there:
+// nothing is read, written or deleted through it, and deleting it removes only its name (a new
+// empty file is moved over the name, which replaces the link itself, and is then deleted).
 #pragma once
 
 #include <string>
@@ -54,19 +63,46 @@ class Win32FileSystem : public FileSystem {
   Status ApiPath(const std::string& path, std::wstring& out);
   // ApiPath, and when the path lies below the confined root, its folders checked as described
   // above: those on its way, and with `lastIsFolder` the last name too. `below` tells whether
-  // it lies below the root.
+  // it lies below the root; `full` receives its full path in plain form.
   Status CheckedPath(const std::string& path, std::wstring& out, bool lastIsFolder,
-                     bool* below = nullptr);
+                     bool* below = nullptr, std::wstring* full = nullptr);
   // Opens and checks one folder below the root, or finds it checked already.
   Status CheckFolder(const std::wstring& folder);
+  // Opens the name `full` (plain full path below the root; `api` its form for the calls)
+  // without following a link at it. `link` tells that the handle is not the object named (a
+  // reparse point, or a handle whose final path is elsewhere); the handle is then still open.
+  Status OpenBelow(const std::wstring& api, const std::wstring& full, unsigned long access,
+                   unsigned long share, unsigned long disposition, unsigned long flags,
+                   void*& handle, bool& link);
+  // The handle is open on the object named by `full` (below the root).
+  bool IsNamed(void* handle, const std::wstring& full);
+  // CreateFile for a name below the root.
+  Status CreateBelow(const std::wstring& api, const std::wstring& full, bool mustBeNew,
+                     std::unique_ptr<File>& file);
+  // Removes the link standing at `full` as itself: a new empty file beside it is moved over
+  // its name, then deleted.
+  Status RemoveLinkName(const std::wstring& api, const std::wstring& full);
 
   // The confined root, full and lower-case, without a trailing separator; empty when none.
   std::wstring root_;
+  // The root's own final path (FinalPathOf); empty when the system cannot tell it, and then
+  // only the reparse attribute tells a link.
+  std::wstring rootFinal_;
   // The folders below the root found to be real folders, by lower-case full path, with the
   // handle that keeps each in place.
   std::unordered_map<std::wstring, void*> folders_;
   static constexpr std::size_t kFolderHandles = 64;
 };
+
+// The final path of the object `handle` is open on, lower-case and in plain form (d:\x,
+// \\server\share\x); empty when the system cannot tell it.
+std::wstring FinalPathOf(void* handle);
+// The final path (as FinalPathOf) of the folder `folder` names, links on its way followed.
+std::wstring FolderFinalPath(const std::wstring& folder);
+
+// Marks the file `handle` is open on (with DELETE access) to be deleted when it closes: the
+// object the handle was checked to be, whatever its name stands for by then.
+bool DeleteOnClose(void* handle);
 
 // UTF-8 <-> UTF-16 for the API boundary. Widen fails on invalid UTF-8 and on NUL bytes.
 bool Widen(const std::string& utf8, std::wstring& out);

@@ -120,6 +120,79 @@ tr -d '\r' <"$work/out.txt" |
 [ "$(cd "$d6/outside" && ls -A && sha256sum -- *)" = "$outside_before" ] &&
   pass "nothing outside the install root changed" || fail "the outside folder changed"
 
+# Links to files. Wine shows a host's symbolic link to a file as a plain file and opens what it
+# leads to; the program trusts a name only when the handle it opened is that name, so nothing
+# outside the install root is read, written, created or deleted through such a link.
+# victims: the listing and checksums of the outside folder.
+victims() { (cd "$d8/outside" && ls -A && sha256sum -- *); }
+# said <text>: the last run's output holds <text>.
+said() { tr -d '\r' <"$work/out.txt" | grep -qF -- "$1"; }
+d8="$work/d8"
+mkdir -p "$d8/outside"
+printf 'victim lock' >"$d8/outside/victim.lock"
+printf 'victim marker' >"$d8/outside/pict.txt"
+printf 'victim bitmap' >"$d8/outside/victim.bmp"
+map_d "$d8"
+# lock_refused <what> <folder> <message>: a run on d:\<folder> ends with 1 and <message>, writes
+# nothing, and leaves the outside folder as it was.
+lock_refused() {
+  local before
+  before=$(victims)
+  RUN_STATUS=1 run_in "$d8" "$exe" /VERYSILENT "/DIR=d:\\$2"
+  expect_status "$1" 1 "$STATUS"
+  said "Cannot lock the install root d:\\$2: $3" && pass "$1: refused with its reason" ||
+    fail "$1 said: $(tr -d '\r' <"$work/out.txt" | head -2)"
+  [ ! -e "$d8/$2/btn" ] && pass "$1: nothing written" || fail "$1: the run wrote"
+  [ "$(victims)" = "$before" ] && pass "$1: nothing outside changed" ||
+    fail "$1: the outside folder changed"
+}
+mkdir -p "$d8/lock1" "$d8/lock2" "$d8/lock3"
+ln -s "$d8/outside/victim.lock" "$d8/lock1/~instalador.lock"
+lock_refused "a lock file that is a link to a file" lock1 \
+  'something other than a file stands at ~instalador.lock there.'
+[ -L "$d8/lock1/~instalador.lock" ] && pass "the lock file link is left as it was" ||
+  fail "the lock file link is gone"
+ln -s "$d8/outside/none.lock" "$d8/lock2/~instalador.lock"
+lock_refused "a lock file link leading nowhere" lock2 \
+  'something other than a file stands at ~instalador.lock there.'
+[ ! -e "$d8/outside/none.lock" ] && [ -L "$d8/lock2/~instalador.lock" ] &&
+  pass "no file is created where the link leads" || fail "the dangling link was written through"
+: >"$d8/lock3/~instalador.lock"
+chmod 444 "$d8/lock3/~instalador.lock"
+lock_refused "a read-only lock file" lock3 'the lock file ~instalador.lock there is read-only'
+[ "$(stat -c %a "$d8/lock3/~instalador.lock")" = 444 ] && pass "the read-only lock file keeps its mode" ||
+  fail "the read-only lock file is now $(stat -c %a "$d8/lock3/~instalador.lock" 2>&1)"
+
+# The marker file and a picture's name as links to files: the run completes, removes the
+# marker's link and replaces the picture's link by the picture, as the native run does.
+mkdir -p "$d8/vexon7/txt" "$d8/vexon7/btn/erp"
+ln -s "$d8/outside/pict.txt" "$d8/vexon7/txt/pict.txt"
+ln -s "$d8/outside/victim.bmp" "$d8/vexon7/btn/erp/cliente1.bmp"
+outside_before=$(victims)
+run_in "$d8" "$exe" /VERYSILENT '/DIR=d:\vexon7'
+expect_status "a run with txt\\pict.txt and btn\\erp\\cliente1.bmp as links to files" 0 "$STATUS"
+expect_no_errors "the run with links to files" "$work/out.txt"
+[ "$(victims)" = "$outside_before" ] && pass "the links' targets are unchanged" ||
+  fail "a file outside the install root changed"
+[ ! -e "$d8/vexon7/txt/pict.txt" ] && [ ! -L "$d8/vexon7/txt/pict.txt" ] &&
+  pass "the marker's link is removed" || fail "the marker's link is still there"
+[ ! -e "$d8/vexon7/~instalador.lock" ] && pass "no lock file is left behind" ||
+  fail "the lock file was left behind"
+if [ -n "$native" ]; then
+  [ ! -L "$d8/vexon7/btn/erp/cliente1.bmp" ] &&
+    diff -r "$work/native/vexon7/btn" "$d8/vexon7/btn" >/dev/null &&
+    pass "the tree is the clean run's, the picture in place of its link" ||
+    fail "the tree with a picture's link differs from the native tree"
+fi
+# --verify reads no file through a link: one in place of a picture is no regular file.
+rm -f "$d8/vexon7/btn/erp/cliente1.bmp"
+ln -s "$d8/outside/victim.bmp" "$d8/vexon7/btn/erp/cliente1.bmp"
+RUN_STATUS=1 run_in "$d8" "$exe" --verify '--root=d:\vexon7'
+expect_status "--verify with a link in place of btn\\erp\\cliente1.bmp" 1 "$STATUS"
+said 'not a regular file  d:\vexon7\btn\erp\cliente1.bmp' &&
+  pass "--verify reports the link as not a regular file" ||
+  fail "--verify said: $(tr -d '\r' <"$work/out.txt" | head -3)"
+
 # One lock for runs of both systems on one install root: the byte Windows locks in
 # ~instalador.lock is the byte a Linux run locks (Wine, like a file server, maps the one onto the
 # other). A native run stopped half-way keeps the Windows run out, and a Windows run under way
@@ -284,6 +357,21 @@ grep -q ' written, 0 already right, 1 failed, .* exit code 1' "$d6/fail.txt" && 
 # so the links below the two install roots there are symbolic links to D:\links\outside.
 d4="$work/d4"
 mkdir -p "$d4/check" "$d4/links/outside" "$d4/links/root1" "$d4/links/root2/btn"
+# The links to files and the roots of CheckFileLinks (see win32_filesystem_check.cpp).
+l="$d4/links"
+mkdir -p "$l/outside3" "$l/root3/btn" "$l/root3/txt" "$l/root4" "$l/root5" "$l/root6"
+printf 'victim bitmap' >"$l/outside3/victim.bmp"
+printf 'victim marker' >"$l/outside3/pict.txt"
+printf 'victim lock' >"$l/outside3/victim.lock"
+ln -s "$l/outside3/victim.bmp" "$l/root3/btn/a.bmp"
+ln -s "$l/outside3/none.bmp" "$l/root3/btn/dangling.bmp"
+ln -s "$l/outside3/pict.txt" "$l/root3/txt/pict.txt"
+ln -s "$l/outside3/victim.lock" "$l/root3/~instalador.lock"
+ln -s "$l/outside3/none.lock" "$l/root4/~instalador.lock"
+: >"$l/root5/~instalador.lock"
+chmod 444 "$l/root5/~instalador.lock"
+ln -s "$l/root6" "$l/rootlink"
+outside3_before=$(cd "$l/outside3" && ls -A && sha256sum -- *)
 printf 'victim' >"$d4/links/outside/pict.txt"
 printf 'victim too' >"$d4/links/outside/~instalador-1.tmp"
 printf 'victim bitmap' >"$d4/links/outside/victim.bmp"
@@ -298,6 +386,11 @@ expect_status "Win32 file system check" 0 "$STATUS"
 outside_after=$(cd "$d4/links/outside" && ls -A && sha256sum -- *)
 [ "$outside_after" = "$outside_before" ] &&
   pass "nothing outside the confined roots changed" || fail "the outside folder changed"
+[ "$(cd "$l/outside3" && ls -A && sha256sum -- *)" = "$outside3_before" ] &&
+  pass "nothing the links to files lead to changed" || fail "the outside3 folder changed"
+[ ! -e "$l/outside3/none.bmp" ] && [ ! -e "$l/outside3/none.lock" ] &&
+  pass "nothing was created through the links leading nowhere" ||
+  fail "a file was created through a link leading nowhere"
 # The accented folder it made carries the same name on the host.
 if [ -d "$d4/check/Ação" ]; then pass "accented folder name on the host"; else fail "no folder Ação on the host"; fi
 
