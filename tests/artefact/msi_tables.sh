@@ -148,7 +148,7 @@ in_order InstallExecuteSequence FindRelatedProducts LaunchConditions RemoveExist
 # --- A new version needs a new ProductCode ------------------------------------------------------
 out=$(cmake -DWIXL="$(command -v wixl)" -DMSIINFO="$(command -v msiinfo)" \
   -DMSIBUILD="$(command -v msibuild)" -DWXS="$wxs" -DEXE="$exe" -DICON="$icon" \
-  -DVERSION=99.0.0 -DFILE_VERSION=99.0.0.0 -DOUT="$work/other.msi" -P "$msi_cmake" 2>&1)
+  -DVERSION=99.0.0 -DFILE_VERSION=99.0.0.0 -DARCH=x86 -DOUT="$work/other.msi" -P "$msi_cmake" 2>&1)
 rc=$?
 [ $rc -ne 0 ] && grep -q 'give this version a new ProductCode' <<<"$out" && [ ! -e "$work/other.msi" ] &&
   [ ! -e "$work/other.msi.partial" ] &&
