@@ -75,7 +75,7 @@ endif()
 
 function(varnel_ship_windows_program target)
   if(NOT CMAKE_OBJCOPY)
-    message(FATAL_ERROR "No objcopy for the Windows build (binutils-mingw-w64-x86-64)")
+    message(FATAL_ERROR "No objcopy for the Windows build (binutils-mingw-w64-i686)")
   endif()
   set(exe "$<TARGET_FILE:${target}>")
   # objcopy writes the executable's header anew, with the time of the copy unless

@@ -1,10 +1,11 @@
 # Builds instalador.msi from packaging/instalador.wxs with wixl (msitools), in script mode:
 #
 #   cmake -DWIXL=... -DMSIINFO=... -DMSIBUILD=... -DWXS=... -DEXE=... -DICON=... -DVERSION=...
-#         -DFILE_VERSION=... -DOUT=... -P Msi.cmake
+#         -DFILE_VERSION=... -DARCH=... -DOUT=... -P Msi.cmake
 #
 # VERSION is the package's (three numbers), FILE_VERSION the four of instalador.exe's version
-# resource. Two things wixl 0.101 cannot say are set in its tables afterwards:
+# resource, ARCH the package's architecture as wixl names it (x86 for the 32-bit Windows build;
+# x64 builds the 64-bit package of 0.1.0 that the upgrade test installs first). Two things wixl 0.101 cannot say are set in its tables afterwards:
 # - INSTALLROOT joins SecureCustomProperties (wixl ignores Property/@Secure): only secure public
 #   properties reach the installation's server side in every case (a managed or elevated
 #   installation), and a root that did not arrive would be replaced by the remembered or
@@ -15,7 +16,7 @@
 #   versioned files, not by comparing file dates.
 # The package is made under a temporary name and renamed when complete, so a failed build never
 # leaves a package behind that looks finished.
-foreach(var WIXL MSIINFO MSIBUILD WXS EXE ICON VERSION FILE_VERSION OUT)
+foreach(var WIXL MSIINFO MSIBUILD WXS EXE ICON VERSION FILE_VERSION ARCH OUT)
   if(NOT DEFINED ${var} OR "${${var}}" STREQUAL "")
     message(FATAL_ERROR "Msi.cmake: ${var} is not set")
   endif()
@@ -31,7 +32,7 @@ file(MAKE_DIRECTORY "${staging}")
 file(CREATE_LINK "${EXE}" "${staging}/instalador.exe" SYMBOLIC)
 file(CREATE_LINK "${ICON}" "${staging}/instalador.ico" SYMBOLIC)
 execute_process(
-  COMMAND "${WIXL}" --arch x64 -D "Version=${VERSION}" -o "${partial}" "${WXS}"
+  COMMAND "${WIXL}" --arch "${ARCH}" -D "Version=${VERSION}" -o "${partial}" "${WXS}"
   WORKING_DIRECTORY "${staging}"
   RESULT_VARIABLE result)
 file(REMOVE_RECURSE "${staging}")

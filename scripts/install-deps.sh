@@ -10,8 +10,9 @@ packages=(
   googletest libgtest-dev libgmock-dev
   # sanitizers and fuzzing
   clang libclang-rt-14-dev
-  # Windows cross-build and running it
-  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
+  # Windows cross-build, 32-bit x86 (cmake/mingw-w64-i686.cmake), and running it: wine32 runs
+  # 32-bit programs, in 64-bit prefixes and in 32-bit ones
+  g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine64 wine32:i386
   # the Windows package (make msi): wixl builds it, msiinfo and msibuild read and amend it
   wixl msitools
   # signing the Windows artefacts (make sign) and its test's throwaway certificate
@@ -45,5 +46,10 @@ echo "Installing: ${missing[*]}"
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
+# wine32 is an i386 package: the machine must take i386 packages before the package lists
+# are read.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $sudo dpkg --add-architecture i386
+fi
 $sudo apt-get update -qq
 $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """Reads instalador.exe back as Windows and an administrator see it, and checks it.
 
-    exe_details.py INSTALADOR.EXE ICON.ico VERSION NATIVE_INSTALADOR
+    exe_details.py INSTALADOR.EXE ICON.ico VERSION NATIVE_INSTALADOR [OTHER.EXE...]
 
+- the machine: 32-bit x86 (i386, PE32), which runs on 32-bit and 64-bit Windows alike, for
+  instalador.exe and for the other Windows programs given (the benchmarks' floor, which is
+  measured against it, must be the same kind of program);
 - the version block (Properties > Details): every text field, and the fixed numbers, against
   the project's VERSION; the native program's --version against the same;
 - the icon: an icon group of the six sizes whose images are, byte for byte, the build's .ico;
@@ -22,6 +25,8 @@ import xml.etree.ElementTree as ElementTree
 import zlib
 
 RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24
+IMAGE_FILE_MACHINE_I386, PE32_MAGIC = 0x14C, 0x10B
+IMAGE_FILE_32BIT_MACHINE = 0x100
 COPYRIGHT = "Copyright (C) 2026 Varnel"
 
 failures = 0
@@ -43,14 +48,13 @@ class Pe:
         if data[pe:pe + 4] != b"PE\0\0":
             raise ValueError("no PE signature")
         (self.machine, sections, self.timestamp, symbols_at, self.symbols, optional_size,
-         _) = struct.unpack_from("<HHIIIHH", data, pe + 4)
-        symbols = self.symbols
+         self.characteristics) = struct.unpack_from("<HHIIIHH", data, pe + 4)
         optional = pe + 24
-        magic = struct.unpack_from("<H", data, optional)[0]
+        self.magic = magic = struct.unpack_from("<H", data, optional)[0]
         directories = optional + (112 if magic == 0x20B else 96)
         self.directories = [struct.unpack_from("<II", data, directories + 8 * i)
                             for i in range(16)]
-        strings = symbols_at + 18 * symbols  # the COFF string table holds long section names
+        strings = symbols_at + 18 * self.symbols  # the COFF string table holds long section names
         self.sections = []
         for i in range(sections):
             at = optional + optional_size + 40 * i
@@ -130,10 +134,22 @@ def ico_images(ico):
     return images
 
 
+def check_machine(path, pe):
+    name = os.path.basename(path)
+    check(pe.machine == IMAGE_FILE_MACHINE_I386,
+          "%s is built for i386: machine %#x" % (name, pe.machine))
+    check(pe.magic == PE32_MAGIC and pe.characteristics & IMAGE_FILE_32BIT_MACHINE,
+          "%s is PE32, a 32-bit program: optional header %#x, characteristics %#x"
+          % (name, pe.magic, pe.characteristics))
+
+
 def main():
     exe_path, ico_path, version, native = sys.argv[1:5]
     data = open(exe_path, "rb").read()
     pe = Pe(data)
+    check_machine(exe_path, pe)
+    for other in sys.argv[5:]:
+        check_machine(other, Pe(open(other, "rb").read()))
     resources = pe.resources()
     numbers = [int(n) for n in version.split(".")] + [0] * 4
     numbers = numbers[:4]

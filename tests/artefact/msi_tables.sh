@@ -1,8 +1,8 @@
 #!/bin/bash
 # instalador.msi read back from its tables with msiinfo (msitools): what the package must hold
 # whichever wixl built it. A wixl that sequences the custom action elsewhere, makes it immediate
-# or impersonated, drops INSTALLROOT from the secure properties, or builds a 32-bit package fails
-# here, before any Windows machine sees it. Also: the program inside is the built one, and a new
+# or impersonated, drops INSTALLROOT from the secure properties, or builds a 64-bit package (which
+# 32-bit Windows refuses) fails here, before any Windows machine sees it. Also: the program inside is the built one, and a new
 # version cannot be packaged under the old ProductCode.
 #   msi_tables.sh INSTALADOR.MSI INSTALADOR.EXE PROJECT_VERSION INSTALADOR.WXS MSI.CMAKE ICON
 set -u
@@ -41,9 +41,9 @@ expect() {
   if [ "$2" = "$3" ]; then pass "$1: $3"; else fail "$1: '$3', want '$2'"; fi
 }
 
-# --- A per-machine 64-bit package of this version ------------------------------------------------
+# --- A per-machine 32-bit (x86) package of this version -----------------------------------------
 template=$(msiinfo suminfo "$msi" | sed -n 's/^Template: //p')
-expect "summary Template (64-bit, English)" 'x64;1033' "$template"
+expect "summary Template (32-bit x86, English)" 'Intel;1033' "$template"
 expect "ALLUSERS" 1 "$(column Property ALLUSERS 2)"
 expect "UpgradeCode" "$upgrade_code" "$(column Property UpgradeCode 2)"
 expect "ProductVersion" "$version" "$(column Property ProductVersion 2)"
@@ -53,14 +53,24 @@ grep -qE '(^|;)INSTALLROOT(;|$)' <<<"$(column Property SecureCustomProperties 2)
   pass "INSTALLROOT is a secure property" ||
   fail "SecureCustomProperties: '$(column Property SecureCustomProperties 2)'"
 
-# --- instalador.exe in Program Files\Varnel\Instalador, versioned ------------------------------
+# --- instalador.exe in the 32-bit Program Files\Varnel\Instalador, versioned ------------------
 expect "instalador.exe's folder" $'VarnelFolder\tInstalador' "$(row Directory INSTALLDIR | cut -f2,3)"
-expect "Varnel's folder" $'ProgramFiles64Folder\tVarnel' "$(row Directory VarnelFolder | cut -f2,3)"
+expect "Varnel's folder" $'ProgramFilesFolder\tVarnel' "$(row Directory VarnelFolder | cut -f2,3)"
 expect "instalador.exe's component and name" $'Program\tinstalador.exe' "$(row File InstaladorExe | cut -f2,3)"
 expect "the component's folder" INSTALLDIR "$(column Component Program 3)"
-attributes=$(column Component Program 4)
-(((${attributes:-0} & 256) != 0)) && pass "a 64-bit component (attributes $attributes)" ||
-  fail "the component is not 64-bit (attributes '$attributes')"
+# Both components are 32-bit (no msidbComponentAttributes64bit, 256), under GUIDs of their own:
+# the 64-bit components of 0.1.0 had these, and a component that changes architecture must not
+# keep its GUID.
+for component in Program InstallRootRecord; do
+  attributes=$(column Component "$component" 4)
+  [ -n "$attributes" ] && (((attributes & 256) == 0)) && pass "$component is a 32-bit component (attributes $attributes)" ||
+    fail "$component is not a 32-bit component (attributes '$attributes')"
+done
+for old_guid in '{45BAE714-0BEA-4E51-A064-D8BD85F61197}' '{099A40BF-BE4A-43E4-8C8F-7CD5A0F7E31F}'; do
+  msiinfo export "$msi" Component | grep -qF "$old_guid" &&
+    fail "a 32-bit component has the GUID $old_guid of a 64-bit component of 0.1.0" ||
+    pass "no component has 0.1.0's 64-bit GUID $old_guid"
+done
 IFS=. read -r major minor patch tweak <<<"$version"
 expect "instalador.exe's file version" "${major:-0}.${minor:-0}.${patch:-0}.${tweak:-0}" \
   "$(column File InstaladorExe 5)"
@@ -68,7 +78,7 @@ expect "instalador.exe's file version" "${major:-0}.${minor:-0}.${patch:-0}.${tw
   fail "instalador.exe has a file hash beside its version"
 mkdir -p "$work/extract"
 (cd "$work/extract" && msiextract "$msi" >/dev/null)
-if cmp -s "$exe" "$work/extract/Varnel/Instalador/instalador.exe"; then
+if cmp -s "$exe" "$work/extract/Program Files/Varnel/Instalador/instalador.exe"; then
   pass "the package carries the built instalador.exe"
 else
   fail "the package's instalador.exe is not the built one: $(cd "$work/extract" && find . -type f)"
@@ -83,7 +93,7 @@ expect "RunInstalador's file" InstaladorExe "$(column CustomAction RunInstalador
 expect "RunInstalador's command line" \
   '--silent --root "[INSTALLROOT]\." --log "[WindowsFolder]Temp\instalador.log"' \
   "$(column CustomAction RunInstalador 4)"
-for action in UseRememberedInstallRoot DefaultInstallRoot; do
+for action in UseRememberedInstallRoot UseRememberedInstallRoot64 DefaultInstallRoot; do
   type=$(column CustomAction "$action" 2)
   ((((${type:-0}) & 63) == 51)) && pass "$action sets a property (type $type)" ||
     fail "$action's type '$type' is not a property-setting action (51)"
@@ -92,6 +102,16 @@ done
 expect "DefaultInstallRoot's value" 'C:\vexon7' "$(column CustomAction DefaultInstallRoot 4)"
 expect "UseRememberedInstallRoot's value" '[REMEMBEREDINSTALLROOT]' \
   "$(column CustomAction UseRememberedInstallRoot 4)"
+expect "UseRememberedInstallRoot64's value" '[REMEMBEREDINSTALLROOT64]' \
+  "$(column CustomAction UseRememberedInstallRoot64 4)"
+# The root is read from the registry view the package runs in (type 2, a raw value), and from
+# the 64-bit view where the 64-bit package of 0.1.0 left it (type 18: 2 + msidbLocatorType64bit).
+expect "the remembered root's search, in the package's own view" \
+  $'2\tSoftware\\Varnel\\Instalador\tInstallRoot\t2' "$(row RegLocator RememberedInstallRoot | cut -f2-5)"
+expect "the remembered root's search, in the 64-bit view of 0.1.0" \
+  $'2\tSoftware\\Varnel\\Instalador\tInstallRoot\t18' "$(row RegLocator RememberedInstallRoot64 | cut -f2-5)"
+expect "REMEMBEREDINSTALLROOT's search" RememberedInstallRoot "$(column AppSearch REMEMBEREDINSTALLROOT 2)"
+expect "REMEMBEREDINSTALLROOT64's search" RememberedInstallRoot64 "$(column AppSearch REMEMBEREDINSTALLROOT64 2)"
 expect "the remembered root's registry value" \
   $'2\tSoftware\\Varnel\\Instalador\tInstallRoot\t[INSTALLROOT]' \
   "$(msiinfo export "$msi" Registry | tr -d '\r' | tail -n +4 | cut -f2-5)"
@@ -117,13 +137,16 @@ in_order() {
   done
   pass "$table: $* in this order"
 }
-in_order InstallExecuteSequence AppSearch UseRememberedInstallRoot DefaultInstallRoot \
-  InstallInitialize InstallFiles WriteRegistryValues RunInstalador InstallFinalize
-in_order InstallUISequence AppSearch UseRememberedInstallRoot DefaultInstallRoot ExecuteAction
+in_order InstallExecuteSequence AppSearch UseRememberedInstallRoot UseRememberedInstallRoot64 \
+  DefaultInstallRoot InstallInitialize InstallFiles WriteRegistryValues RunInstalador InstallFinalize
+in_order InstallUISequence AppSearch UseRememberedInstallRoot UseRememberedInstallRoot64 \
+  DefaultInstallRoot ExecuteAction
 expect "RunInstalador's condition (never on removal)" 'NOT REMOVE' \
   "$(column InstallExecuteSequence RunInstalador 2)"
 expect "UseRememberedInstallRoot's condition" 'NOT INSTALLROOT AND REMEMBEREDINSTALLROOT' \
   "$(column InstallExecuteSequence UseRememberedInstallRoot 2)"
+expect "UseRememberedInstallRoot64's condition" 'NOT INSTALLROOT AND REMEMBEREDINSTALLROOT64' \
+  "$(column InstallExecuteSequence UseRememberedInstallRoot64 2)"
 expect "DefaultInstallRoot's condition" 'NOT INSTALLROOT' \
   "$(column InstallExecuteSequence DefaultInstallRoot 2)"
 
@@ -148,7 +171,7 @@ in_order InstallExecuteSequence FindRelatedProducts LaunchConditions RemoveExist
 # --- A new version needs a new ProductCode ------------------------------------------------------
 out=$(cmake -DWIXL="$(command -v wixl)" -DMSIINFO="$(command -v msiinfo)" \
   -DMSIBUILD="$(command -v msibuild)" -DWXS="$wxs" -DEXE="$exe" -DICON="$icon" \
-  -DVERSION=99.0.0 -DFILE_VERSION=99.0.0.0 -DOUT="$work/other.msi" -P "$msi_cmake" 2>&1)
+  -DVERSION=99.0.0 -DFILE_VERSION=99.0.0.0 -DARCH=x86 -DOUT="$work/other.msi" -P "$msi_cmake" 2>&1)
 rc=$?
 [ $rc -ne 0 ] && grep -q 'give this version a new ProductCode' <<<"$out" && [ ! -e "$work/other.msi" ] &&
   [ ! -e "$work/other.msi.partial" ] &&

@@ -1,16 +1,17 @@
 #!/bin/bash
-# instalador.msi under Wine's msiexec, as a deployment tool runs it: installed with /qn on an
-# INSTALLROOT of drive D:, repaired, upgraded, refused, and removed; and installations that fail.
+# instalador.msi under Wine's msiexec on 64-bit Windows, as a deployment tool runs it: installed
+# with /qn on an INSTALLROOT of drive D:, repaired, upgraded, refused, and removed; installations
+# that fail; and the upgrade of a machine that has the 64-bit package of 0.1.0.
 # Usage: msi_run.sh <instalador.msi> <instalador.exe> <win32_filesystem_check.exe>
 #                   <native instalador> <packaging/instalador.wxs> <cmake/Msi.cmake> <icon>
+#                   <the 0.1.0 64-bit package's .wxs>
 # The program's own runs are tested by wine_run.sh; here, what the package adds: where the
-# program goes, the root and log it is given, the result the package reports for its exit code,
-# the root remembered for repairs and upgrades, and what removal leaves.
+# program goes (the 32-bit Program Files), the root and log it is given, the result the package
+# reports for its exit code, the root remembered for repairs and upgrades (in the 32-bit
+# registry view), and what removal leaves. wine32_run.sh installs the package on 32-bit Windows.
 #
 # One throwaway Wine prefix serves every case; drive D: is a symbolic link in its dosdevices
-# folder. msiexec is started from a batch file with "start /wait" (msiexec may return before the
-# installation ends otherwise), and its exit code is read from the batch file's
-# echo %ERRORLEVEL%: bash would see only the last 8 bits of it.
+# folder. msiexec runs as wine_prefix.sh's msiexec runs it.
 #
 # Windows Installer turns a failing EXE custom action into 1603 (error 1722 in its log); Wine's
 # msi turns it into 1627 (ERROR_FUNCTION_FAILED). Both are failures of the installation, and the
@@ -31,7 +32,7 @@ for file in "$@"; do
     exit 1
   fi
 done
-[ $# -eq 7 ] || { echo "FAIL: usage: msi_run.sh MSI EXE CHECK_EXE NATIVE WXS MSI_CMAKE ICON"; exit 1; }
+[ $# -eq 8 ] || { echo "FAIL: usage: msi_run.sh MSI EXE CHECK_EXE NATIVE WXS MSI_CMAKE ICON X64_WXS"; exit 1; }
 msi=$(realpath "$1")
 exe=$(realpath "$2")
 check=$(realpath "$3")
@@ -39,6 +40,7 @@ native=$(realpath "$4")
 wxs=$(realpath "$5")
 msi_cmake=$(realpath "$6")
 icon=$(realpath "$7")
+x64_wxs=$(realpath "$8")
 
 work=$(mktemp -d)
 new_wine_prefix
@@ -47,29 +49,12 @@ mkdir -p "$d"
 map_d "$d"
 cp "$msi" "$d/instalador.msi"
 
-program_dir="$WINEPREFIX/drive_c/Program Files/Varnel/Instalador"
+# The 32-bit Program Files of 64-bit Windows; the 64-bit one is where the 0.1.0 package put it.
+varnel_dir="$WINEPREFIX/drive_c/Program Files (x86)/Varnel"
+program_dir="$varnel_dir/Instalador"
+varnel64_dir="$WINEPREFIX/drive_c/Program Files/Varnel"
 program_log="$WINEPREFIX/drive_c/windows/temp/instalador.log"
 product_code=$(grep -o 'define ProductCode = "[^"]*"' "$wxs" | grep -o '[0-9A-F-]\{36\}')
-
-# msiexec <log name> <arguments, as typed at a Windows prompt>: runs msiexec from a batch file
-# in C:\windows\system32, with a verbose log in $work/<log name>.log; sets STATUS.
-msiexec() {
-  local log=$1
-  shift
-  printf '@echo off\r\nstart "" /wait msiexec %s /l*v "%s"\r\necho exit=%%ERRORLEVEL%%\r\n' \
-    "$*" "$(winepath -w "$work/$log.log")" >"$work/msiexec.bat"
-  local attempt
-  for attempt in 1 2; do
-    (cd "$WINEPREFIX/drive_c/windows/system32" &&
-      wine cmd /c "$(winepath -w "$work/msiexec.bat")" </dev/null >"$work/out.txt" 2>&1)
-    STATUS=$(batch_status "$work/out.txt")
-    # 9009 is cmd's "command not found": Wine's cmd now and then fails to start msiexec on a
-    # busy machine, before msiexec has done anything. Once more then; msiexec's own codes are
-    # never 9009.
-    [ "$STATUS" = 9009 ] || break
-    echo "note: cmd could not start msiexec (9009); starting it again"
-  done
-}
 
 # expect_installation_failed <what>: the package reported a failed installation.
 expect_installation_failed() {
@@ -116,10 +101,15 @@ mkdir -p "$d/vexon7"
 msiexec install /i 'd:\instalador.msi' /qn 'INSTALLROOT=d:\vexon7'
 expect_status "msiexec /i instalador.msi /qn INSTALLROOT=d:\\vexon7" 0 "$STATUS"
 if cmp -s "$exe" "$program_dir/instalador.exe"; then
-  pass "the built instalador.exe is in C:\\Program Files\\Varnel\\Instalador"
+  pass "the built instalador.exe is in C:\\Program Files (x86)\\Varnel\\Instalador"
 else
-  fail "C:\\Program Files\\Varnel\\Instalador\\instalador.exe is missing or not the built one"
+  fail "C:\\Program Files (x86)\\Varnel\\Instalador\\instalador.exe is missing or not the built one"
 fi
+[ ! -e "$varnel64_dir" ] && pass "nothing in the 64-bit C:\\Program Files\\Varnel" ||
+  fail "the package wrote into the 64-bit Program Files: $(find "$varnel64_dir" | head -3)"
+[ "$(registry_root 32)" = 'd:\vexon7' ] && [ -z "$(registry_root 64)" ] &&
+  pass "the root is remembered in the 32-bit registry view, where the package runs" ||
+  fail "remembered root: 32-bit view '$(registry_root 32)', 64-bit view '$(registry_root 64)'"
 expect_native_tree "installed by the package on d:\\vexon7" "$d/vexon7"
 expect_dirs "installed by the package on d:\\vexon7" "$d" vexon7 $(btn_tree vexon7)
 grep -q ' start: .*arguments --silent --root d:\\vexon7\\\. --log C:\\windows\\Temp\\instalador.log' "$program_log" &&
@@ -143,12 +133,12 @@ expect_native_tree "the repair ran the program on the remembered root d:\\vexon7
 runs=$(log_starts)
 msiexec remove /x 'd:\instalador.msi' /qn
 expect_status "msiexec /x instalador.msi /qn" 0 "$STATUS"
-[ ! -e "$WINEPREFIX/drive_c/Program Files/Varnel" ] && pass "removal takes C:\\Program Files\\Varnel away" ||
-  fail "after removal: $(find "$WINEPREFIX/drive_c/Program Files/Varnel" | head -3)"
+[ ! -e "$varnel_dir" ] && pass "removal takes C:\\Program Files (x86)\\Varnel away" ||
+  fail "after removal: $(find "$varnel_dir" | head -3)"
 expect_native_tree "after removal, the pictures" "$d/vexon7"
 [ "$(log_starts)" = "$runs" ] && pass "removal does not run the program" ||
   fail "the program ran at removal: $(tail -1 "$program_log")"
-if wine reg query 'HKLM\Software\Varnel\Instalador' >/dev/null 2>&1; then
+if [ -n "$(registry_root 32)" ]; then
   fail "the remembered install root is still in the registry after removal"
 else
   pass "removal forgets the install root"
@@ -201,11 +191,10 @@ expect_native_tree "INSTALLROOT with a space and a final backslash" "$d/Dados Va
 # --- Upgraded by the next version, built as a developer would: a new ProductCode ---------------
 next="$work/next"
 mkdir -p "$next"
+next_file_version=$(msiinfo export "$msi" File | tr -d '\r' | awk -F'\t' '$1 == "InstaladorExe" { print $5 }')
 sed -e "s/define ProductCode = \"[^\"]*\"/define ProductCode = \"$(cat /proc/sys/kernel/random/uuid | tr a-z A-Z)\"/" \
   -e 's/define ProductCodeVersion = "[^"]*"/define ProductCodeVersion = "99.0.0"/' "$wxs" >"$next/instalador.wxs"
-if cmake -DWIXL="$(command -v wixl)" -DMSIINFO="$(command -v msiinfo)" -DMSIBUILD="$(command -v msibuild)" \
-     -DWXS="$next/instalador.wxs" -DEXE="$exe" -DICON="$icon" -DVERSION=99.0.0 -DFILE_VERSION=99.0.0.0 \
-     -DOUT="$d/next.msi" -P "$msi_cmake" >"$next/build.txt" 2>&1; then
+if build_msi "$d/next.msi" "$next/instalador.wxs" 99.0.0 99.0.0.0 x86; then
   rm "$d/Dados Varnel/vexon7/btn/pet/fundo.jpg"
   msiexec upgrade /i 'd:\next.msi' /qn
   expect_status "msiexec /i next.msi /qn (version 99.0.0 over the installed one)" 0 "$STATUS"
@@ -217,12 +206,56 @@ if cmake -DWIXL="$(command -v wixl)" -DMSIINFO="$(command -v msiinfo)" -DMSIBUIL
   # version 0 and never finds the newer product, so that refusal cannot be seen here.
   msiexec remove-next /x 'd:\next.msi' /qn
   expect_status "msiexec /x next.msi /qn" 0 "$STATUS"
-  [ ! -e "$WINEPREFIX/drive_c/Program Files/Varnel" ] && pass "removing the upgrade takes C:\\Program Files\\Varnel away" ||
-    fail "after removing the upgrade: $(find "$WINEPREFIX/drive_c/Program Files/Varnel" | head -3)"
+  [ ! -e "$varnel_dir" ] && pass "removing the upgrade takes C:\\Program Files (x86)\\Varnel away" ||
+    fail "after removing the upgrade: $(find "$varnel_dir" | head -3)"
   expect_native_tree "after removing the upgrade, the pictures" "$d/Dados Varnel/vexon7"
 else
   fail "the next version's package could not be built"
-  sed 's/^/  | /' "$next/build.txt"
+fi
+
+# --- Upgraded over the 64-bit package of 0.1.0 --------------------------------------------------
+# A machine installed with 0.1.0, a 64-bit package: its program in the 64-bit Program Files, its
+# root remembered in the 64-bit registry view. This package, started without INSTALLROOT, finds
+# that root, removes 0.1.0 (same UpgradeCode, lower version) and installs the 32-bit program.
+# The 0.1.0 package is built from its .wxs as it shipped; the 64-bit program of 0.1.0 can no
+# longer be built here, so it carries today's program, with that program's version in its File
+# table as every package gives it (Wine's msi keeps a file at removal whose version on disk is
+# newer than the one the package names).
+if build_msi "$d/x64.msi" "$x64_wxs" 0.1.0 "$next_file_version" x64; then
+  x64_code=$(grep -o 'define ProductCode = "[^"]*"' "$x64_wxs" | grep -o '[0-9A-F-]\{36\}')
+  mkdir -p "$d/x64/vexon7"
+  msiexec x64-install /i 'd:\x64.msi' /qn 'INSTALLROOT=d:\x64\vexon7'
+  expect_status "msiexec /i x64.msi /qn INSTALLROOT=d:\\x64\\vexon7 (the 64-bit 0.1.0)" 0 "$STATUS"
+  [ -f "$varnel64_dir/Instalador/instalador.exe" ] && [ "$(registry_root 64)" = 'd:\x64\vexon7' ] &&
+    pass "0.1.0 put its program in the 64-bit Program Files and its root in the 64-bit registry" ||
+    fail "0.1.0 installed otherwise: $(find "$WINEPREFIX/drive_c/Program Files" -path '*Varnel*' | head -3), root '$(registry_root 64)'"
+  rm "$d/x64/vexon7/btn/pet/fundo.jpg"
+  msiexec x64-upgrade /i 'd:\instalador.msi' /qn
+  expect_status "msiexec /i instalador.msi /qn over the 64-bit 0.1.0" 0 "$STATUS"
+  expect_native_tree "the upgrade ran the program on the root 0.1.0 remembered" "$d/x64/vexon7"
+  [ ! -e "$WINEPREFIX/drive_c/vexon7" ] && pass "the upgrade wrote nothing under the default C:\\vexon7" ||
+    fail "the upgrade made C:\\vexon7"
+  [ ! -e "$varnel64_dir" ] && pass "the 64-bit program is gone from C:\\Program Files\\Varnel" ||
+    fail "after the upgrade, in the 64-bit Program Files: $(find "$varnel64_dir" | head -3)"
+  cmp -s "$exe" "$program_dir/instalador.exe" && pass "the 32-bit program is in C:\\Program Files (x86)\\Varnel\\Instalador" ||
+    fail "no built instalador.exe in C:\\Program Files (x86)\\Varnel\\Instalador"
+  [ "$(registry_root 32)" = 'd:\x64\vexon7' ] && [ -z "$(registry_root 64)" ] &&
+    pass "the root is remembered in the 32-bit view now, and 0.1.0's is gone" ||
+    fail "remembered root: 32-bit view '$(registry_root 32)', 64-bit view '$(registry_root 64)'"
+  msiexec x64-gone /x "{$x64_code}" /qn
+  expect_status "0.1.0 is gone: removing its product code" 1605 "$STATUS"
+  # The remembered root carries on: a repair without INSTALLROOT works on it.
+  rm "$d/x64/vexon7/btn/erp/fundo.jpg"
+  msiexec x64-repair /i "{$product_code}" REINSTALL=ALL REINSTALLMODE=omus /qn
+  expect_status "repair after the upgrade" 0 "$STATUS"
+  expect_native_tree "the repair after the upgrade ran on the root 0.1.0 remembered" "$d/x64/vexon7"
+  msiexec x64-remove /x 'd:\instalador.msi' /qn
+  expect_status "msiexec /x instalador.msi /qn after the upgrade" 0 "$STATUS"
+  [ ! -e "$varnel_dir" ] && [ -z "$(registry_root 32)" ] &&
+    pass "removal after the upgrade takes the program and the remembered root" ||
+    fail "after removal: $(find "$varnel_dir" 2>/dev/null | head -3), root '$(registry_root 32)'"
+else
+  fail "the 0.1.0 64-bit package could not be built"
 fi
 
 exit $FAILED

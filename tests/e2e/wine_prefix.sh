@@ -1,17 +1,30 @@
 # What the Windows end-to-end runs share: a throwaway Wine prefix for the whole script, drive D:
-# mapped onto a host folder, the exit code of a program started from a batch file, and an
-# install root held locked by another process. Sourced after tree_checks.sh; needs $work.
+# mapped onto a host folder, the exit code of a program started from a batch file, an install
+# root held locked by another process, and msiexec run as a deployment tool runs it. Sourced
+# after tree_checks.sh; needs $work.
 
-# new_wine_prefix: a fresh prefix in $work/prefix, without a display; the prefix's server is
-# stopped and $work removed when the script ends (a server started without a display breaks a
-# later run with one).
+# new_wine_prefix [win32]: a fresh prefix in $work/prefix, without a display: 64-bit Windows
+# (Wine's default, which runs 32-bit programs as 64-bit Windows does), or with win32 a 32-bit
+# Windows, which has one Program Files and one registry view. The prefix's server is stopped and
+# $work removed when the script ends (a server started without a display breaks a later run
+# with one).
 new_wine_prefix() {
   export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-  unset DISPLAY WAYLAND_DISPLAY
+  unset DISPLAY WAYLAND_DISPLAY WINEARCH
+  [ "${1:-}" = win32 ] && export WINEARCH=win32
   trap 'wineserver -k 2>/dev/null; chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
   if ! wineboot -i >"$work/boot.txt" 2>&1; then
     echo "FAIL: the Wine prefix could not be created"
     sed 's/^/  | /' "$work/boot.txt"
+    exit 1
+  fi
+  # A 64-bit prefix has the 32-bit Program Files beside the 64-bit one; a 32-bit prefix has not.
+  local x86_folder="$WINEPREFIX/drive_c/Program Files (x86)"
+  if [ "${1:-}" = win32 ] && [ -e "$x86_folder" ]; then
+    echo "FAIL: the prefix is not a 32-bit Windows (is wine32 installed?)"
+    exit 1
+  elif [ "${1:-}" != win32 ] && [ ! -d "$x86_folder" ]; then
+    echo "FAIL: the prefix is not a 64-bit Windows"
     exit 1
   fi
   map_windows_fonts
@@ -61,4 +74,45 @@ hold_root_lock() {
 release_root_lock() {
   touch "$HOLD_DRIVE/stop"
   wait "$HOLDER"
+}
+
+# msiexec <log name> <arguments, as typed at a Windows prompt>: runs msiexec from a batch file
+# in C:\windows\system32, with a verbose log in $work/<log name>.log; sets STATUS. msiexec is
+# started with "start /wait" (it may return before the installation ends otherwise), and its
+# exit code is read from the batch file's echo %ERRORLEVEL%: bash would see only the last 8
+# bits of it.
+msiexec() {
+  local log=$1
+  shift
+  printf '@echo off\r\nstart "" /wait msiexec %s /l*v "%s"\r\necho exit=%%ERRORLEVEL%%\r\n' \
+    "$*" "$(winepath -w "$work/$log.log")" >"$work/msiexec.bat"
+  local attempt
+  for attempt in 1 2; do
+    (cd "$WINEPREFIX/drive_c/windows/system32" &&
+      wine cmd /c "$(winepath -w "$work/msiexec.bat")" </dev/null >"$work/out.txt" 2>&1)
+    STATUS=$(batch_status "$work/out.txt")
+    # 9009 is cmd's "command not found": Wine's cmd now and then fails to start msiexec on a
+    # busy machine, before msiexec has done anything. Once more then; msiexec's own codes are
+    # never 9009.
+    [ "$STATUS" = 9009 ] || break
+    echo "note: cmd could not start msiexec (9009); starting it again"
+  done
+}
+
+# build_msi <out> <wxs> <version> <file version> <arch>: a package of $exe and $icon built from
+# <wxs> by cmake/Msi.cmake ($msi_cmake) as the build makes it; the build's output is shown when
+# it fails.
+build_msi() {
+  cmake -DWIXL="$(command -v wixl)" -DMSIINFO="$(command -v msiinfo)" \
+    -DMSIBUILD="$(command -v msibuild)" -DWXS="$2" -DEXE="$exe" -DICON="$icon" -DVERSION="$3" \
+    -DFILE_VERSION="$4" -DARCH="$5" -DOUT="$1" -P "$msi_cmake" >"$work/build-msi.txt" 2>&1 || {
+    sed 's/^/  | /' "$work/build-msi.txt"
+    return 1
+  }
+}
+
+# registry_root <32|64>: the install root remembered in that registry view, empty when none.
+registry_root() {
+  wine reg query 'HKLM\Software\Varnel\Instalador' /v InstallRoot "/reg:$1" 2>/dev/null |
+    tr -d '\r' | sed -n 's/^ *InstallRoot *REG_SZ *//p'
 }
