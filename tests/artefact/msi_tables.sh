@@ -91,7 +91,7 @@ fi
 expect "RunInstalador's type" 3090 "$(column CustomAction RunInstalador 2)"
 expect "RunInstalador's file" InstaladorExe "$(column CustomAction RunInstalador 3)"
 expect "RunInstalador's command line" \
-  '--silent --root "[INSTALLROOT]\." --log "[WindowsFolder]Temp\instalador.log"' \
+  '--silent --repair --wait [INSTALLWAIT] --root "[INSTALLROOT]\." --log "[INSTALLLOG]" [REPORTARGUMENT]' \
   "$(column CustomAction RunInstalador 4)"
 for action in UseRememberedInstallRoot UseRememberedInstallRoot64 DefaultInstallRoot; do
   type=$(column CustomAction "$action" 2)

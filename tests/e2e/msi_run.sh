@@ -112,8 +112,8 @@ fi
   fail "remembered root: 32-bit view '$(registry_root 32)', 64-bit view '$(registry_root 64)'"
 expect_native_tree "installed by the package on d:\\vexon7" "$d/vexon7"
 expect_dirs "installed by the package on d:\\vexon7" "$d" vexon7 $(btn_tree vexon7)
-grep -q ' start: .*arguments --silent --root d:\\vexon7\\\. --log C:\\windows\\Temp\\instalador.log' "$program_log" &&
-  pass "the program ran with --silent --root d:\\vexon7\\. --log C:\\windows\\Temp\\instalador.log" ||
+grep -q ' start: .*arguments --silent --repair --wait 300 --root d:\\vexon7\\\. --log C:\\windows\\Temp\\instalador.log, ' "$program_log" &&
+  pass "the program ran with --silent --repair --wait 300 --root d:\\vexon7\\. --log C:\\windows\\Temp\\instalador.log" ||
   fail "the program's start: $(grep ' start:' "$program_log" 2>/dev/null | tail -1)"
 grep -q ' end: 9403 planned, 9403 written, 0 already right, 0 failed, 0 not attempted, .* exit code 0$' <<<"$(last_end)" &&
   pass "C:\\windows\\Temp\\instalador.log ends with the summary" || fail "log: $(last_end)"
@@ -123,9 +123,16 @@ rm "$d/vexon7/btn/pet/fundo.jpg"
 printf 'changed' >"$d/vexon7/btn/erp/fundo.jpg"
 # A repair as "msiexec /fomus {ProductCode}" asks it; Wine's msiexec has no /f, so by the
 # properties it stands for.
-msiexec repair /i "{$product_code}" REINSTALL=ALL REINSTALLMODE=omus /qn
+msiexec repair /i "{$product_code}" REINSTALL=ALL REINSTALLMODE=omus /qn 'INSTALLLOG=d:\repair.log' 'INSTALLREPORT=d:\repair.json'
 expect_status "msiexec /i {ProductCode} REINSTALL=ALL REINSTALLMODE=omus /qn (repair)" 0 "$STATUS"
 expect_native_tree "the repair ran the program on the remembered root d:\\vexon7" "$d/vexon7"
+# The repair writes the two files that were wrong and leaves the others alone; its log and
+# report go where INSTALLLOG and INSTALLREPORT say.
+tr -d '\r' <"$d/repair.log" 2>/dev/null | grep -q ' end: 9403 planned, 2 written, 9401 already right, 0 failed, 0 not attempted, .* exit code 0$' &&
+  pass "the repair rewrote the two damaged files only, logged in INSTALLLOG" ||
+  fail "INSTALLLOG d:\\repair.log: $(tail -1 "$d/repair.log" 2>/dev/null)"
+python3 -c 'import json,sys; r=json.load(open(sys.argv[1])); sys.exit(0 if r["written"]==2 and r["already_right"]==9401 and r["exit_code"]==0 else 1)' "$d/repair.json" 2>/dev/null &&
+  pass "the repair's report is in INSTALLREPORT" || fail "INSTALLREPORT d:\\repair.json: $(head -c 300 "$d/repair.json" 2>/dev/null)"
 [ ! -e "$WINEPREFIX/drive_c/vexon7" ] && pass "the repair wrote nothing under the default C:\\vexon7" ||
   fail "the repair made C:\\vexon7"
 
@@ -170,15 +177,19 @@ grep -q ' 1 failed, .* exit code 1$' <<<"$(last_end)" && pass "the program's log
   fail "log: $(last_end)"
 expect_not_installed "after the read-only picture"
 
-# Another installation on the root: the program's 1618 cannot pass through the package, which
-# fails like any other failure (see README, "The MSI package").
+# Another installation on the root, held longer than the package waits (INSTALLWAIT): the
+# program's 1618 cannot pass through the package, which fails like any other failure (see
+# README, "The MSI package").
 mkdir -p "$d/busy/vexon7"
 hold_root_lock "$d" 'd:\busy\vexon7'
-msiexec busy /i 'd:\instalador.msi' /qn 'INSTALLROOT=d:\busy\vexon7'
+msiexec busy /i 'd:\instalador.msi' /qn 'INSTALLROOT=d:\busy\vexon7' INSTALLWAIT=3
 release_root_lock
 expect_installation_failed "INSTALLROOT=d:\\busy\\vexon7 while another installation holds it"
 grep -q ' end: 9403 planned, 0 written, 0 already right, 0 failed, 9403 not attempted, .* exit code 1618$' <<<"$(last_end)" &&
   pass "the program's log records 1618, another installation" || fail "log: $(last_end)"
+tr -d '\r' <"$program_log" | grep -q ' install root still held after 3 s$' &&
+  pass "the program waited INSTALLWAIT=3 seconds for the other installation" ||
+  fail "no wait of 3 s in the program's log"
 [ ! -e "$d/busy/vexon7/btn" ] && pass "nothing written on the busy root" || fail "the busy root was written"
 expect_not_installed "after the busy root"
 
