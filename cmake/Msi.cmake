@@ -66,6 +66,18 @@ if(NOT secure MATCHES "(^|;)INSTALLROOT(;|$)")
     message(FATAL_ERROR "msibuild could not make INSTALLROOT a secure property")
   endif()
 endif()
+# The folder search behind the launch condition on INSTALLROOT (see the .wxs): AppSearch looks
+# for the folder INSTALLROOT names, as given, and sets INSTALLROOTFOLDER when it exists.
+execute_process(
+  COMMAND "${MSIBUILD}" "${partial}"
+          -q "CREATE TABLE `DrLocator` (`Signature_` CHAR(72) NOT NULL, `Parent` CHAR(72), `Path` CHAR(255), `Depth` SHORT PRIMARY KEY `Signature_`, `Parent`, `Path`)"
+          -q "INSERT INTO `DrLocator` (`Signature_`, `Parent`, `Path`, `Depth`) VALUES ('InstallRootFolder', '', '[INSTALLROOT]', 0)"
+          -q "INSERT INTO `AppSearch` (`Property`, `Signature_`) VALUES ('INSTALLROOTFOLDER', 'InstallRootFolder')"
+  RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  file(REMOVE "${partial}")
+  message(FATAL_ERROR "msibuild could not add the search for the INSTALLROOT folder")
+endif()
 execute_process(
   COMMAND "${MSIBUILD}" "${partial}"
           -q "UPDATE `File` SET `Version` = '${FILE_VERSION}' WHERE `File` = 'InstaladorExe'"

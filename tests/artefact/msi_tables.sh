@@ -84,6 +84,15 @@ else
   fail "the package's instalador.exe is not the built one: $(cd "$work/extract" && find . -type f)"
 fi
 
+# --- An INSTALLROOT given that is not a folder is refused by a launch condition -------------------
+# wixl has no DirectorySearch: Msi.cmake adds the folder search to DrLocator and AppSearch.
+expect "the folder search for INSTALLROOT" $'\t[INSTALLROOT]\t0' "$(row DrLocator InstallRootFolder | cut -f2-)"
+expect "AppSearch sets INSTALLROOTFOLDER" InstallRootFolder "$(column AppSearch INSTALLROOTFOLDER 2)"
+msiinfo export "$msi" LaunchCondition | grep -qF $'Installed OR NOT GIVENINSTALLROOT OR INSTALLROOTFOLDER\tINSTALLROOT [GIVENINSTALLROOT] is not an existing folder.' &&
+  pass "the launch condition refuses an INSTALLROOT that is not an existing folder, saying so" ||
+  fail "LaunchCondition: $(msiinfo export "$msi" LaunchCondition | tail -n +4)"
+expect "the root as given is kept before AppSearch" 45 "$(column InstallExecuteSequence KeepGivenInstallRoot 3)"
+
 # --- The custom action: the installed program, deferred, as LocalSystem, its exit code checked --
 # Type 3090 = 18 (an executable installed by this package, Source = its File key)
 #           + 1024 (deferred, in the installation script) + 2048 (not impersonated);

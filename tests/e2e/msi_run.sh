@@ -152,12 +152,25 @@ else
 fi
 
 # --- Installations that fail: the package fails and leaves nothing installed --------------------
-# A root that does not exist.
-msiexec missing-root /i 'd:\instalador.msi' /qn 'INSTALLROOT=d:\missing'
-expect_installation_failed "INSTALLROOT=d:\\missing"
-grep -q 'error: The install root "d:\\missing" does not exist' "$program_log" &&
-  pass "the program's log says the root does not exist" || fail "log: $(tail -2 "$program_log")"
-expect_not_installed "after INSTALLROOT=d:\\missing"
+# A root that does not exist, or a file in place of one: refused by the package's launch
+# condition, the reason in Windows Installer's own log, the program never run.
+printf 'x' >"$d/afile"
+for root in 'd:\missing' 'd:\afile'; do
+  runs=$(log_starts)
+  msiexec missing-root /i 'd:\instalador.msi' /qn "INSTALLROOT=$root"
+  expect_installation_failed "INSTALLROOT=$root"
+  # Windows writes the launch condition's message into the /l*v log; Wine's msi only logs that
+  # the launch conditions ended the installation, before any file was installed (the message
+  # itself is checked in the package's tables by msi_tables.sh).
+  tr -d '\0\r' <"$work/missing-root.log" | grep -q 'LaunchConditions' &&
+    ! tr -d '\0\r' <"$work/missing-root.log" | grep -q 'Action start .*InstallFiles' &&
+    pass "INSTALLROOT=$root: refused by the launch conditions, before any file was installed" ||
+    fail "msiexec's log for INSTALLROOT=$root: $(tr -d '\0\r' <"$work/missing-root.log" | grep -i 'launch\|InstallFiles' | head -3)"
+  [ "$(log_starts)" = "$runs" ] && pass "INSTALLROOT=$root: the program was not run" ||
+    fail "INSTALLROOT=$root: the program ran"
+  expect_not_installed "after INSTALLROOT=$root"
+done
+rm -f "$d/afile"
 [ ! -e "$d/missing" ] && pass "d:\\missing was not made" || fail "d:\\missing was made"
 
 # A picture that cannot be written (of sheet tbotoes1): the other sheets are written (a picture
