@@ -239,12 +239,14 @@ Status Win32FileSystem::OpenBelow(const std::wstring& api, const std::wstring& f
 
 Status Win32FileSystem::RemoveLinkName(const std::wstring& api, const std::wstring& full) {
   const std::size_t cut = full.rfind(L'\\');
-  // A new file beside the link, made where nothing stands (never through a link).
+  // A new file beside the link, made where nothing stands (never through a link). It is named
+  // as the run's temporary files are (~instalador-<digits>.tmp), so that one left by a run
+  // killed in between is deleted by the next run's clean-up of the edition folders.
   HANDLE spare = INVALID_HANDLE_VALUE;
   std::wstring spareFull;
   for (unsigned n = 0; spare == INVALID_HANDLE_VALUE; ++n) {
-    spareFull = full.substr(0, cut + 1) + L"~instalador-unlink-" +
-                std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(n) + L".tmp";
+    spareFull = full.substr(0, cut + 1) + L"~instalador-" +
+                std::to_wstring(GetCurrentProcessId()) + L"00" + std::to_wstring(n) + L".tmp";
     spare = CreateFileW(LongForm(spareFull).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0,
                         nullptr, CREATE_NEW, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (spare == INVALID_HANDLE_VALUE && (GetLastError() != ERROR_FILE_EXISTS || n >= 100))
