@@ -245,8 +245,8 @@ Status Win32FileSystem::RemoveLinkName(const std::wstring& api, const std::wstri
   HANDLE spare = INVALID_HANDLE_VALUE;
   std::wstring spareFull;
   for (unsigned n = 0; spare == INVALID_HANDLE_VALUE; ++n) {
-    spareFull = full.substr(0, cut + 1) + L"~instalador-" +
-                std::to_wstring(GetCurrentProcessId()) + L"00" + std::to_wstring(n) + L".tmp";
+    spareFull = full.substr(0, cut + 1) + L"~instalador-" + std::to_wstring(GetCurrentProcessId()) +
+                L"00" + std::to_wstring(n) + L".tmp";
     spare = CreateFileW(LongForm(spareFull).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0,
                         nullptr, CREATE_NEW, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (spare == INVALID_HANDLE_VALUE && (GetLastError() != ERROR_FILE_EXISTS || n >= 100))
