@@ -394,22 +394,18 @@ Status Win32FileSystem::CreateFile(const std::string& path, bool mustBeNew,
 Status Win32FileSystem::CreateBelow(const std::wstring& api, const std::wstring& full,
                                     bool mustBeNew, std::unique_ptr<File>& file) {
   // Made new first, so that nothing is ever created through a link standing at the name (a
-  // dangling one included: it counts as something there).
-  HANDLE handle = nullptr;
+  // dangling one included: it counts as something there). A file made new is the object named:
+  // its folders were checked and are held open (CheckFolder), so it needs no look at its final
+  // path, which under Wine costs more than writing the file.
+  HANDLE handle =
+      CreateFileW(api.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   bool link = false;
-  Status made = OpenBelow(api, full, GENERIC_READ | GENERIC_WRITE | DELETE, 0, CREATE_NEW,
-                          FILE_ATTRIBUTE_NORMAL, handle, link);
-  if (made.ok()) {
-    if (link) {
-      // A folder on the way was swapped for a link meanwhile: the new file is not where it was
-      // asked for, and goes again.
-      DeleteOnClose(handle);
-      CloseHandle(handle);
-      return Error(SysError::kPathNotFound);
-    }
+  if (handle != INVALID_HANDLE_VALUE) {
     file = std::make_unique<Win32File>(*this, handle);
     return Status();
   }
+  const Status made = SystemError();
   const DWORD attributes = GetFileAttributesW(api.c_str());
   if (!made.Exists() && attributes == INVALID_FILE_ATTRIBUTES) return made;
   // A new file is refused whatever already stands there, a folder included.
@@ -459,16 +455,19 @@ Status Win32FileSystem::MoveReplace(const std::string& from, const std::string& 
     if (IsReadOnlyFile(wideTo)) return Error(SysError::kAccessDenied);
   } else {
     // A read-only file at the target is kept; a link there is replaced as itself, whatever
-    // it leads to, so what it leads to is not looked at.
-    HANDLE handle = nullptr;
-    bool link = false;
-    if (OpenBelow(wideTo, fullTo, FILE_READ_ATTRIBUTES, kShareAll, OPEN_EXISTING,
-                  FILE_FLAG_BACKUP_SEMANTICS, handle, link)
-            .ok()) {
+    // it leads to, so what it leads to is not looked at. Whether the handle is the object named
+    // is asked only of a read-only one: a rerun replaces thousands of files, and the final path
+    // costs more than the rest of the check.
+    const HANDLE handle =
+        CreateFileW(wideTo.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
       BY_HANDLE_FILE_INFORMATION info{};
-      const bool readOnly = !link && GetFileInformationByHandle(handle, &info) &&
+      const bool readOnly = GetFileInformationByHandle(handle, &info) &&
                             (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) &&
-                            !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+                            !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                            !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+                            IsNamed(handle, fullTo);
       CloseHandle(handle);
       if (readOnly) return Error(SysError::kAccessDenied);
     }
