@@ -189,32 +189,33 @@ SheetTally& RunRecord::Tally(const std::string& sheet) {
 
 std::size_t RunRecord::FilesWritten() const {
   const std::lock_guard<std::mutex> hold(mutex_);
-  std::size_t written = 0;
-  for (const SheetTally& tally : sheets_) written += tally.written;
-  return written;
+  return Totals().written;
 }
 
 std::size_t RunRecord::FilesFailed() const {
   const std::lock_guard<std::mutex> hold(mutex_);
-  std::size_t failed = 0;
-  for (const SheetTally& tally : sheets_) failed += tally.failed;
-  return failed;
+  return Totals().failed;
+}
+
+SheetTally RunRecord::Totals() const {
+  SheetTally all;
+  for (const SheetTally& tally : sheets_) {
+    all.planned += tally.planned;
+    all.written += tally.written;
+    all.alreadyRight += tally.alreadyRight;
+    all.failed += tally.failed;
+  }
+  return all;
 }
 
 std::string RunRecord::SummaryLine(int exitCode, double seconds) const {
-  std::size_t planned = 0, written = 0, right = 0, failed = 0, notAttempted = 0;
-  for (const SheetTally& tally : sheets_) {
-    planned += tally.planned;
-    written += tally.written;
-    right += tally.alreadyRight;
-    failed += tally.failed;
-    notAttempted += tally.NotAttempted();
-  }
+  const SheetTally all = Totals();
   char figures[200];
   std::snprintf(figures, sizeof figures,
                 "end: %zu planned, %zu written, %zu already right, %zu failed, %zu not attempted, "
                 "%.1f s, exit code %d",
-                planned, written, right, failed, notAttempted, seconds, exitCode);
+                all.planned, all.written, all.alreadyRight, all.failed, all.NotAttempted(), seconds,
+                exitCode);
   return figures;
 }
 
@@ -277,14 +278,9 @@ int RunRecord::FinishLocked(int exitCode) {
 }
 
 std::string RunRecord::ReportJson(int exitCode) const {
-  std::size_t planned = 0, written = 0, right = 0, failed = 0, notAttempted = 0;
+  const SheetTally all = Totals();
   std::string sheets;
   for (const SheetTally& tally : sheets_) {
-    planned += tally.planned;
-    written += tally.written;
-    right += tally.alreadyRight;
-    failed += tally.failed;
-    notAttempted += tally.NotAttempted();
     if (!sheets.empty()) sheets += ",\n";
     sheets += "    {\"sheet\": " + JsonString(tally.sheet) +
               ", \"state\": " + JsonString(StateName(tally.state)) +
@@ -308,11 +304,11 @@ std::string RunRecord::ReportJson(int exitCode) const {
          JsonString(version_) + ",\n  \"root\": " + JsonString(root_) +
          ",\n  \"started\": " + JsonString(LogTimestamp(started_)) +
          ",\n  \"ended\": " + JsonString(LogTimestamp(std::chrono::system_clock::now())) +
-         ",\n  \"planned\": " + std::to_string(planned) +
-         ",\n  \"written\": " + std::to_string(written) +
-         ",\n  \"already_right\": " + std::to_string(right) +
-         ",\n  \"failed\": " + std::to_string(failed) +
-         ",\n  \"not_attempted\": " + std::to_string(notAttempted) + ",\n  \"sheets\": [\n" +
+         ",\n  \"planned\": " + std::to_string(all.planned) +
+         ",\n  \"written\": " + std::to_string(all.written) +
+         ",\n  \"already_right\": " + std::to_string(all.alreadyRight) +
+         ",\n  \"failed\": " + std::to_string(all.failed) +
+         ",\n  \"not_attempted\": " + std::to_string(all.NotAttempted()) + ",\n  \"sheets\": [\n" +
          sheets + "\n  ],\n  \"failures\": [" + (failures.empty() ? "" : "\n" + failures + "\n  ") +
          "],\n  \"exit_code\": " + std::to_string(exitCode) + "\n}\n";
 }

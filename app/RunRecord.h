@@ -113,6 +113,8 @@ class RunRecord : public RunEvents {
   // The sheets' lines, the report and the summary line; `mutex_` held. Returns the exit code.
   int FinishLocked(int exitCode);
   SheetTally& Tally(const std::string& sheet);
+  // The sums over every sheet, as one tally.
+  SheetTally Totals() const;
   std::string SummaryLine(int exitCode, double seconds) const;
   std::string ReportJson(int exitCode) const;
   platform::Status WriteReport(const std::string& json);
