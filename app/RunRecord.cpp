@@ -230,7 +230,19 @@ void RunRecord::Stopped(int signal) {
   for (const SheetTally& tally : sheets_) written += tally.written;
   WriteLine("stopped by signal " + std::to_string(signal) + " after " + std::to_string(written) +
             " files");
-  if (stoppedBy_.empty()) stoppedBy_ = "the run was stopped by signal " + std::to_string(signal);
+  // The sheets under way (the first sheet runs the others from inside its own run) stopped
+  // where they were; the sheets not yet created never ran, for the same reason.
+  signalled_ = "the run was stopped by signal " + std::to_string(signal);
+  for (SheetTally& tally : sheets_) {
+    if (tally.state != SheetTally::State::kNotRun ||
+        tally.written + tally.alreadyRight + tally.failed == 0)
+      continue;
+    tally.state = SheetTally::State::kStopped;
+    tally.why = signalled_;
+    WriteLine("sheet " + tally.sheet + ": stopped after " + std::to_string(tally.written) +
+              " files written, " + std::to_string(tally.alreadyRight) + " already right, " +
+              std::to_string(tally.NotAttempted()) + " not attempted: " + tally.why);
+  }
   (void)FinishLocked(128 + signal);
 }
 
@@ -249,7 +261,9 @@ int RunRecord::FinishLocked(int exitCode) {
   const SheetTally& first = sheets_.front();
   for (SheetTally& tally : sheets_) {
     if (tally.state != SheetTally::State::kNotRun || tally.planned == 0) continue;
-    if (&tally != &first && first.state == SheetTally::State::kStopped)
+    if (!signalled_.empty())
+      tally.why = signalled_;
+    else if (&tally != &first && first.state == SheetTally::State::kStopped)
       tally.why = "sheet " + first.sheet + " stopped before creating it";
     else if (&tally != &first && first.state == SheetTally::State::kNotLoaded)
       tally.why = "sheet " + first.sheet + " could not be loaded";

@@ -136,6 +136,8 @@ class RunRecord : public RunEvents {
   std::vector<FailedFile> failures_;
   // The first error that stopped the run before it could write (kept for the sheets' reason).
   std::string stoppedBy_;
+  // Why the run was stopped by a signal; empty when it was not.
+  std::string signalled_;
 };
 
 // Why a record of the run (`what`: "log file", "report") may not be kept at `path` for a run

@@ -301,6 +301,7 @@ run_sigterm() {
   done
   left=$(find "$root" -name '~instalador*' | sed "s|$root/||")
   stopped_line=$(grep -o 'stopped by signal 15 after [0-9]* files' "$work/case/x/run.log")
+  stopped_end=$(grep ' end: ' "$work/case/x/run.log" | tail -1)
   cp "$work/err.txt" "$work/err-stopped.txt"
   (cd "$root" && "$exe" --silent </dev/null >/dev/null 2>"$work/err.txt")
   expect_status "the run after the stop" 0 $?
@@ -387,6 +388,12 @@ tree_modes() {
 }
 tree_stopped() {
   [ -n "$stopped_line" ] && pass "$1: the log says \"$stopped_line\"" || fail "$1: no stop in the log"
+  # The summary counts what the stop left undone, with the signal's exit status.
+  local n=${stopped_line##*after }
+  n=${n%% files}
+  [[ "$stopped_end" == *" end: 9403 planned, $n written, "*" not attempted, "*" exit code 143" ]] &&
+    pass "$1: the summary counts the $n files written and ends with exit code 143" ||
+    fail "$1: summary after the stop: $stopped_end"
   [ -z "$left" ] && pass "$1: no lock file or temporary file left" || fail "$1: left $left"
   tree_clean "$1 and the next run"
 }
