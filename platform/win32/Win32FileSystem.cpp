@@ -79,6 +79,17 @@ std::wstring PlainForm(std::wstring full) {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
+// The attributes of what a handle is open on. Asked through FileBasicInfo rather than
+// GetFileInformationByHandle, which also asks the volume for its serial number: under Wine that
+// costs about half a millisecond a call (four seconds over an installed tree), the attributes
+// alone a hundredth of it.
+bool AttributesOf(HANDLE handle, DWORD& attributes) {
+  FILE_BASIC_INFO basic{};
+  if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic)) return false;
+  attributes = basic.FileAttributes;
+  return true;
+}
+
 }  // namespace
 
 bool DeleteOnClose(void* handle) {
@@ -231,9 +242,9 @@ Status Win32FileSystem::OpenBelow(const std::wstring& api, const std::wstring& f
   handle = CreateFileW(api.c_str(), access, share, nullptr, disposition,
                        flags | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return SystemError();
-  BY_HANDLE_FILE_INFORMATION info{};
-  link = !GetFileInformationByHandle(handle, &info) ||
-         (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || !IsNamed(handle, full);
+  DWORD attributes = 0;
+  link = !AttributesOf(handle, attributes) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
+         !IsNamed(handle, full);
   return Status();
 }
 
@@ -291,10 +302,10 @@ Status Win32FileSystem::CheckFolder(const std::wstring& folder) {
     if (failed.code() == SysError::kFileNotFound) return Error(SysError::kPathNotFound);
     return failed;
   }
-  BY_HANDLE_FILE_INFORMATION info{};
-  const bool folderNoLink = GetFileInformationByHandle(handle, &info) &&
-                            (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-                            !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+  DWORD attributes = 0;
+  const bool folderNoLink = AttributesOf(handle, attributes) &&
+                            (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                            !(attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
                             // Wine shows a host's symbolic link as a reparse point only here,
                             // and opens its target: the handle must be the folder named.
                             !IsReparsePoint(path) && IsNamed(handle, folder);
@@ -416,9 +427,9 @@ Status Win32FileSystem::CreateBelow(const std::wstring& api, const std::wstring&
                            FILE_ATTRIBUTE_NORMAL, handle, link);
       !s.ok())
     return s.code() == SysError::kFileNotFound ? Error(SysError::kAccessDenied) : s;
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (link || !GetFileInformationByHandle(handle, &info) ||
-      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))) {
+  DWORD found = 0;
+  if (link || !AttributesOf(handle, found) ||
+      (found & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))) {
     CloseHandle(handle);
     return Error(SysError::kAccessDenied);
   }
@@ -462,12 +473,11 @@ Status Win32FileSystem::MoveReplace(const std::string& from, const std::string& 
         CreateFileW(wideTo.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
                     FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
-      BY_HANDLE_FILE_INFORMATION info{};
-      const bool readOnly = GetFileInformationByHandle(handle, &info) &&
-                            (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) &&
-                            !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-                            !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
-                            IsNamed(handle, fullTo);
+      DWORD attributes = 0;
+      const bool readOnly = AttributesOf(handle, attributes) &&
+                            (attributes & FILE_ATTRIBUTE_READONLY) &&
+                            !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                            !(attributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsNamed(handle, fullTo);
       CloseHandle(handle);
       if (readOnly) return Error(SysError::kAccessDenied);
     }
@@ -491,18 +501,18 @@ PathInfo Win32FileSystem::Inspect(const std::string& path) {
     if (OpenBelow(wide, full, FILE_READ_ATTRIBUTES, kShareAll, OPEN_EXISTING,
                   FILE_FLAG_BACKUP_SEMANTICS, handle, link)
             .ok()) {
-      BY_HANDLE_FILE_INFORMATION found{};
-      const bool known = GetFileInformationByHandle(handle, &found) != 0;
+      DWORD found = 0;
+      const bool known = AttributesOf(handle, found);
       CloseHandle(handle);
       if (link) {
         info.kind = PathKind::kLink;
       } else if (!known) {
         info.kind = PathKind::kOther;
-      } else if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      } else if (found & FILE_ATTRIBUTE_DIRECTORY) {
         info.kind = PathKind::kDirectory;
       } else {
         info.kind = PathKind::kFile;
-        info.readOnly = (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+        info.readOnly = (found & FILE_ATTRIBUTE_READONLY) != 0;
       }
       return info;
     }
@@ -540,9 +550,8 @@ Status Win32FileSystem::DeleteFile(const std::string& path) {
     CloseHandle(handle);
     return RemoveLinkName(wide, full);
   }
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (GetFileInformationByHandle(handle, &info) &&
-      (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)) {
+  DWORD attributes = 0;
+  if (AttributesOf(handle, attributes) && (attributes & FILE_ATTRIBUTE_READONLY)) {
     CloseHandle(handle);
     return Error(SysError::kAccessDenied);
   }
