@@ -5,8 +5,8 @@
 #   Windows build   a static library compiled from Debian's source package of the same version
 #                   as the installed libzstd-dev, patched as Debian patches it.
 #                   scripts/install-deps.sh fetches that source once, with apt-get source, into
-#                   ${XDG_CACHE_HOME:-$HOME/.cache}/varnel/libzstd-<version>; VARNEL_ZSTD_SOURCE
-#                   names another folder. The build fetches nothing.
+#                   ${XDG_CACHE_HOME:-$HOME/.cache}/varnel/libzstd-<version>; the cache variable
+#                   VARNEL_ZSTD_SOURCE names another folder. The build fetches nothing.
 #
 # Output:
 #   varnel_zstd                  the library target
@@ -66,14 +66,19 @@ if(DEFINED ENV{XDG_CACHE_HOME} AND NOT "$ENV{XDG_CACHE_HOME}" STREQUAL "")
 else()
   set(zstd_cache "$ENV{HOME}/.cache/varnel")
 endif()
-set(VARNEL_ZSTD_SOURCE "${zstd_cache}/libzstd-${installed_zstd}" CACHE PATH
-    "Debian's zstd source (apt-get source libzstd) for the Windows build, unpacked and patched")
+# Empty, the folder follows the installed version, so an upgrade of libzstd-dev needs no
+# reconfiguring by hand.
+set(VARNEL_ZSTD_SOURCE "" CACHE PATH
+    "Debian's zstd source (apt-get source libzstd), unpacked and patched, for the Windows build; empty: the one scripts/install-deps.sh keeps")
 set(zstd_source "${VARNEL_ZSTD_SOURCE}")
+if(zstd_source STREQUAL "")
+  set(zstd_source "${zstd_cache}/libzstd-${installed_zstd}")
+endif()
 if(NOT EXISTS "${zstd_source}/lib/zstd.h" OR NOT EXISTS "${zstd_source}/debian/changelog")
   message(FATAL_ERROR
           "No zstd source for the Windows build in ${zstd_source}: run scripts/install-deps.sh "
-          "(make deps), which fetches Debian's source of libzstd ${installed_zstd} there "
-          "(or set VARNEL_ZSTD_SOURCE to such a folder).")
+          "(make deps), which fetches Debian's source of libzstd ${installed_zstd} into "
+          "${zstd_cache}/libzstd-${installed_zstd}.")
 endif()
 
 # The source is Debian's package of the installed version: its changelog's first entry names
