@@ -32,8 +32,8 @@ packages=(
   xvfb openbox xdotool imagemagick x11-utils
   # the code's format, checked by a test
   clang-format
-  # benchmarks' peers
-  zip tar
+  # benchmarks' peers, and zstd to pack the data of the zstd benchmark
+  zip tar zstd
   # the generator of the sheet layouts, checked against assets/ by a test
   python3
 )
