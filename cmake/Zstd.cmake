@@ -3,7 +3,9 @@
 #
 #   native builds   Debian's libzstd-dev, linked like the system's other libraries;
 #   Windows build   a static library compiled from Debian's source package of the same version
-#                   as the installed libzstd-dev, patched as Debian patches it.
+#                   as the installed libzstd-dev, patched as Debian patches it; where the
+#                   archive does not carry that version's source, of the newest earlier
+#                   revision of the same zstd release that it does (a warning says so).
 #                   scripts/install-deps.sh fetches that source once, with apt-get source, into
 #                   ${XDG_CACHE_HOME:-$HOME/.cache}/varnel/libzstd-<version>; the cache variable
 #                   VARNEL_ZSTD_SOURCE names another folder. The build fetches nothing.
@@ -73,6 +75,19 @@ set(VARNEL_ZSTD_SOURCE "" CACHE PATH
 set(zstd_source "${VARNEL_ZSTD_SOURCE}")
 if(zstd_source STREQUAL "")
   set(zstd_source "${zstd_cache}/libzstd-${installed_zstd}")
+  # Where Debian's archive does not carry the installed version's source, the set-up keeps the
+  # newest source of the same zstd release that it could get: the newest such folder.
+  if(NOT EXISTS "${zstd_source}/lib/zstd.h")
+    string(REGEX REPLACE "-[^-]*$" "" installed_upstream "${installed_zstd}")
+    file(GLOB kept LIST_DIRECTORIES true "${zstd_cache}/libzstd-${installed_upstream}-*")
+    list(SORT kept COMPARE NATURAL ORDER DESCENDING)
+    foreach(folder IN LISTS kept)
+      if(IS_DIRECTORY "${folder}" AND EXISTS "${folder}/lib/zstd.h")
+        set(zstd_source "${folder}")
+        break()
+      endif()
+    endforeach()
+  endif()
 endif()
 if(NOT EXISTS "${zstd_source}/lib/zstd.h" OR NOT EXISTS "${zstd_source}/debian/changelog")
   message(FATAL_ERROR
@@ -89,13 +104,22 @@ if(NOT first_entry MATCHES "^libzstd \\(([^)]+)\\)")
 endif()
 set(VARNEL_ZSTD_DEBIAN_VERSION "${CMAKE_MATCH_1}")
 varnel_zstd_header_version("${zstd_source}/lib/zstd.h" VARNEL_ZSTD_VERSION)
-if(NOT VARNEL_ZSTD_DEBIAN_VERSION STREQUAL installed_zstd
-   OR NOT VARNEL_ZSTD_VERSION STREQUAL native_zstd_version)
+if(NOT VARNEL_ZSTD_VERSION STREQUAL native_zstd_version)
   message(FATAL_ERROR
           "The zstd source ${zstd_source} is libzstd ${VARNEL_ZSTD_DEBIAN_VERSION} (zstd "
           "${VARNEL_ZSTD_VERSION}), the installed libzstd-dev ${installed_zstd} (zstd "
-          "${native_zstd_version}): both builds must decode with one version. Run "
+          "${native_zstd_version}): both builds must decode with one zstd release. Run "
           "scripts/install-deps.sh (make deps).")
+endif()
+if(NOT VARNEL_ZSTD_DEBIAN_VERSION STREQUAL installed_zstd)
+  # The same zstd release, an earlier Debian revision: the installed one's source was not to be
+  # had, and the installed library is not taken back to match (see scripts/install-deps.sh).
+  message(WARNING
+          "The Windows build's zstd decoder is compiled from libzstd ${VARNEL_ZSTD_DEBIAN_VERSION}; "
+          "the installed libzstd-dev, which the native builds link, is ${installed_zstd}, whose "
+          "source Debian's archive does not carry here. Both are zstd ${VARNEL_ZSTD_VERSION}; "
+          "the changes of the later revision are listed in "
+          "/usr/share/doc/libzstd-dev/changelog.Debian.gz.")
 endif()
 # dpkg-source leaves .pc/applied-patches when it has applied Debian's patches.
 if(EXISTS "${zstd_source}/debian/patches/series" AND NOT EXISTS "${zstd_source}/.pc/applied-patches")

@@ -59,15 +59,28 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# The zstd source for the Windows build: Debian's source package of exactly the installed
+# The zstd source for the Windows build: Debian's source package of the installed
 # libzstd-dev's version, fetched once with apt-get source (which checks it against the signed
 # archive index and applies Debian's patches as it unpacks) into a cache outside the
-# repository. The build compiles the decoder from there (cmake/Zstd.cmake) and finds the folder
-# by the same rule.
+# repository. The build compiles the decoder from there (cmake/Zstd.cmake).
+#
+# Debian's archive of security updates may list a source it does not carry. Then the decoder is
+# compiled from the newest source of the same zstd release that can be had, and the installed
+# library is left as it is: a security update is never taken back to make the two builds'
+# Debian revisions match. The fetch of the installed version's source is tried again once a day.
 cache="${XDG_CACHE_HOME:-$HOME/.cache}/varnel"
-installed_zstd() { dpkg-query -W -f='${Version}' libzstd-dev; }
-zstd_version=$(installed_zstd)
+zstd_version=$(dpkg-query -W -f='${Version}' libzstd-dev)
+upstream=${zstd_version%-*}
 [ -d "$cache/libzstd-$zstd_version" ] && exit 0
+# Sources of the same release kept before, newest first.
+kept_sources() {
+  find "$cache" -mindepth 1 -maxdepth 1 -type d -name "libzstd-$upstream-*" -printf '%f\n' \
+    2>/dev/null | sed 's/^libzstd-//' | sort -r -V
+}
+tried="$cache/libzstd-$zstd_version.tried"
+if [ -n "$(kept_sources)" ] && [ -n "$(find "$tried" -mmin -1440 2>/dev/null)" ]; then
+  exit 0
+fi
 
 # deb-src entries beside the machine's Debian entries, unless it has some already: the
 # deb822 file of Debian's images (debian.sources), or the one-line sources.list.
@@ -124,27 +137,23 @@ fetch_source() {
   echo "libzstd $version source: $cache/libzstd-$version"
 }
 
-fetch_source "$zstd_version" && exit 0
-
-# The installed version's source cannot be had here (the archive of security updates lists
-# sources it may not carry). Then both builds take the newest version whose source can be had
-# and whose libzstd-dev the archive offers: its source is fetched, and libzstd-dev installed at
-# that version.
-echo "No source of libzstd $zstd_version can be had here; trying the archive's other versions"
-dev_versions=$(apt-cache madison libzstd-dev | awk -F'|' '{ gsub(/ /, "", $2); print $2 }')
-for v in $(apt-cache showsrc libzstd | sed -n 's/^Version: //p' | sort -u -r -V); do
-  [ "$v" = "$zstd_version" ] && continue
-  grep -qxF "$v" <<<"$dev_versions" || continue
-  [ -d "$cache/libzstd-$v" ] || fetch_source "$v" || continue
-  echo "Installing libzstd-dev $v, whose source can be had, so that both builds use one version"
-  # libzstd1 of every installed architecture (wine32 needs the i386 one) goes to the same
-  # version, and apt may remove nothing to get there.
-  libs=$(dpkg-query -W -f='${db:Status-Abbrev} ${Package}:${Architecture}\n' 'libzstd1:*' |
-    awk -v v="$v" '$1 == "ii" { print $2 "=" v }')
-  # shellcheck disable=SC2086 # one word a package
-  $sudo apt-get install -y -qq --no-install-recommends --allow-downgrades --no-remove \
-    "libzstd-dev=$v" $libs
+mkdir -p "$cache"
+fetch_source "$zstd_version" && { rm -f "$tried"; exit 0; }
+touch "$tried"
+if [ -n "$(kept_sources)" ]; then
+  echo "note: the Windows build's zstd decoder stays compiled from libzstd $(kept_sources | head -n1)"
   exit 0
+fi
+for v in $(apt-cache showsrc libzstd | sed -n 's/^Version: //p' | sort -u -r -V); do
+  [ "${v%-*}" = "$upstream" ] || continue
+  dpkg --compare-versions "$v" lt "$zstd_version" || continue
+  if fetch_source "$v"; then
+    echo "warning: Debian's source of libzstd $zstd_version (the installed libzstd-dev) cannot be"
+    echo "  had here; the Windows build's decoder is compiled from libzstd $v, the same zstd"
+    echo "  release without the later Debian revisions' changes (see"
+    echo "  /usr/share/doc/libzstd-dev/changelog.Debian.gz). The installed library is kept."
+    exit 0
+  fi
 done
-echo "error: no version of libzstd has both its source and libzstd-dev in the archive here" >&2
+echo "error: no source of zstd $upstream can be had from the archive here" >&2
 exit 1
