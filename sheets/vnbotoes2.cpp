@@ -12,7 +12,7 @@ namespace {
 
 // The small buttons every colour routine writes, in program order.
 // clang-format off
-constexpr std::array<std::string_view, 71> kCommon = {
+constexpr auto kCommon = std::to_array<std::string_view>({
     "pequpload", "peqgrafico", "peqconfig", "peqhome", "peqcalendario", "peqconcluido",
     "peqgerarnumero", "peqdesbloqueio", "peqbloqueio", "peqtorpedo", "peqsugestao", "paf32",
     "peqimprimir", "peqlimpar", "peqexcluir", "peqincluir", "peqgravar", "peqeditar", "peqcancelar",
@@ -24,20 +24,20 @@ constexpr std::array<std::string_view, 71> kCommon = {
     "peqprodutos", "peqcalcularpreco", "peqkit", "peqcancelavenda", "peqvalidade", "peqbarra",
     "peqpalvo", "peqetiqueta", "peqboleto", "peqlistaemail", "peqatividade", "peqf7distribuir",
     "peqmaladireta", "peqimportar", "peqcapturar", "peqimpressora", "peqagendarvisita",
-    "peqconvertercliente", "peqconverterstandby", "peqemail"};
+    "peqconvertercliente", "peqconverterstandby", "peqemail"});
 // clang-format on
 
 // The clinic buttons (peqtrnasferirf6 is spelled so).
-constexpr std::array<std::string_view, 12> kClinic = {
-    "peqrefreshf5",     "peqtrnasferirf6", "peqconcluidof7",   "peqpaciente",
-    "peqatendimentof6", "peqmarcacao",     "peqrecepcao",      "peqadicionar",
-    "peqperfil",        "peqativarsabado", "peqativardomingo", "peqmontaragenda"};
+constexpr auto kClinic = std::to_array<std::string_view>(
+    {"peqrefreshf5", "peqtrnasferirf6", "peqconcluidof7", "peqpaciente", "peqatendimentof6",
+     "peqmarcacao", "peqrecepcao", "peqadicionar", "peqperfil", "peqativarsabado",
+     "peqativardomingo", "peqmontaragenda"});
 
 // The workshop buttons.
-constexpr std::array<std::string_view, 13> kWorkshop = {
-    "peqosnova",      "peqornova",      "peqclientef3",    "peqprodutosf2", "peqexcluirf4",
-    "peqpagarf5",     "pequtilf11",     "peqbuscaf8",      "peqagenda",     "peqimprimirf9",
-    "peqconvertef10", "peqintervencao", "peqmenufiscalf12"};
+constexpr auto kWorkshop = std::to_array<std::string_view>(
+    {"peqosnova", "peqornova", "peqclientef3", "peqprodutosf2", "peqexcluirf4", "peqpagarf5",
+     "pequtilf11", "peqbuscaf8", "peqagenda", "peqimprimirf9", "peqconvertef10", "peqintervencao",
+     "peqmenufiscalf12"});
 
 // The folder orders of this sheet that differ from the themes' usual ones.
 constexpr Theme kVermelhoHere = kVermelho.In({"sindicato", "dental"});
