@@ -166,7 +166,7 @@ void Ttbotoes3::PreviewDirectBlock(const Theme& theme) {
     const Theme one = theme.In({folder});
     DirectBlock(one, Through(kPreview, "previewimprima", "previewhtml"));
     PairExport("previewxls" + std::string(theme.colour), "previewxls", {folder});
-    DirectBlock(one, Through(kPreview, "previewcalculo", "previewesc"));
+    DirectBlock(one, From(kPreview, "previewcalculo"));
   }
 }
 

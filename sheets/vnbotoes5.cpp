@@ -127,7 +127,7 @@ void TtBotoes5::UtilCaixaBlock(const Theme& theme) {
   PairBlock(theme, Through(kUtilCaixa, "paf64", "utilcaixaentrada"));
   PairExport("UtilNotaFiscal" + colour, "utilnfe", theme.folders);
   PairExport("UtilNfce" + colour, "nfce", theme.folders);
-  PairBlock(theme, Through(kUtilCaixa, "utiltefadm", "utiltefadm"));
+  PairBlock(theme, From(kUtilCaixa, "utiltefadm"));
 }
 
 // No erp and no lexor.
@@ -135,7 +135,7 @@ void TtBotoes5::criarutilcaixa() {
   // The yellow block leaves out nfce (the sheet holds UtilNfceAmarelo all the same).
   PairBlock(kAmarelo, Through(kUtilCaixa, "paf64", "utilcaixaentrada"));
   PairExport("UtilNotaFiscalAmarelo", "utilnfe", kAmarelo.folders);
-  PairBlock(kAmarelo, Through(kUtilCaixa, "utiltefadm", "utiltefadm"));
+  PairBlock(kAmarelo, From(kUtilCaixa, "utiltefadm"));
   UtilCaixaBlock(kAzulCaixa);
   UtilCaixaBlock(kAqua);
   UtilCaixaBlock(kLaranja);
