@@ -14,7 +14,7 @@ NAMES = spelled(["ConfigAzul", "utilcpfamarelo", "NfeGerarCinza", "XmlCpLocaliza
 # text-message tools are one list there, laid out on two pages here.
 UTILCAIXA = stems("vnbotoes5.cpp", "kUtilCaixa")
 UTILITARIO = through(stems("vnbotoes5.cpp", "kUtilitario"), "config", "sysmsg")
-TORPEDO = through(stems("vnbotoes5.cpp", "kUtilitario"), "torpedo", "ativarsms")
+TORPEDO = through(stems("vnbotoes5.cpp", "kUtilitario"), "torpedo")
 QUASOR = stems("vnbotoes5.cpp", "kQuasor")
 NFE = stems("vnbotoes5.cpp", "kNfe")
 XMLCOMPRA = stems("vnbotoes5.cpp", "kXmlCompra")

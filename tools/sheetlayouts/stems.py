@@ -67,8 +67,10 @@ def stems(source, name):
     return list(lists[name])
 
 
-def through(stems_, first, last):
-    """The stems of a list from `first` through `last`, as the routines' Through takes them."""
+def through(stems_, first, last=None):
+    """The stems of a list from `first` through `last`, or through its end without `last`, as
+    the routines' Through and From take them."""
+    last = stems_[-1] if last is None and stems_ else last
     if first not in stems_ or last not in stems_ or stems_.index(last) < stems_.index(first):
         raise StemListError("no run of stems from %s through %s in %s" % (first, last, stems_))
     return stems_[stems_.index(first):stems_.index(last) + 1]
