@@ -28,4 +28,25 @@ void TCaptionedControl::ApplyProperty(std::string_view key, const std::string& v
     TControl::ApplyProperty(key, value);
 }
 
+void TPanel::ApplyProperty(std::string_view key, const std::string& value) {
+  if (platform::EqualsIgnoreAsciiCase(key, "BevelOuter")) {
+    static constexpr std::pair<const char*, TBevelCut> kCuts[] = {
+        {"bvNone", TBevelCut::bvNone},
+        {"bvLowered", TBevelCut::bvLowered},
+        {"bvRaised", TBevelCut::bvRaised},
+        {"bvSpace", TBevelCut::bvSpace}};
+    for (const auto& [name, cut] : kCuts) {
+      if (platform::EqualsIgnoreAsciiCase(value, name)) {
+        BevelOuter = cut;
+        return;
+      }
+    }
+    RefuseValue(key, value);
+  }
+  if (platform::EqualsIgnoreAsciiCase(key, "BevelWidth"))
+    BevelWidth = IntegerValue(key, value);
+  else
+    TCaptionedControl::ApplyProperty(key, value);
+}
+
 }  // namespace forms

@@ -38,10 +38,19 @@ class TCaptionedControl : public TControl {
   void ApplyProperty(std::string_view key, const std::string& value) override;
 };
 
+enum class TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
+
+// A panel, with an outer bevel BevelWidth pixels wide (raised unless the layout says otherwise).
 class TPanel : public TCaptionedControl {
  public:
   static constexpr const char* kClassName = "TPanel";
   using TCaptionedControl::TCaptionedControl;
+
+  TBevelCut BevelOuter = TBevelCut::bvRaised;
+  int BevelWidth = 1;
+
+ protected:
+  void ApplyProperty(std::string_view key, const std::string& value) override;
 };
 
 class TLabel : public TCaptionedControl {

@@ -28,6 +28,35 @@ E EnumValue(const std::pair<const char*, E> (&names)[N], std::string_view key,
   throw InvalidValue(key, value, component);
 }
 
+// A set as stored, "[biSystemMenu, biMinimize]": the bits of its elements, named in `names`.
+template <std::size_t N>
+unsigned SetValue(const std::pair<const char*, unsigned> (&names)[N], std::string_view key,
+                  const std::string& value, const std::string& component) {
+  const auto invalid = [&] { return InvalidValue(key, value, component); };
+  if (value.size() < 2 || value.front() != '[' || value.back() != ']') throw invalid();
+  unsigned bits = 0;
+  const std::string_view inside = std::string_view(value).substr(1, value.size() - 2);
+  std::size_t start = 0;
+  while (start <= inside.size()) {
+    const std::size_t comma = std::min(inside.find(',', start), inside.size());
+    std::string_view element = inside.substr(start, comma - start);
+    while (!element.empty() && element.front() == ' ') element.remove_prefix(1);
+    while (!element.empty() && element.back() == ' ') element.remove_suffix(1);
+    if (!element.empty()) {
+      const auto* found =
+          std::find_if(std::begin(names), std::end(names), [element](const auto& name) {
+            return platform::EqualsIgnoreAsciiCase(element, name.first);
+          });
+      if (found == std::end(names)) throw invalid();
+      bits |= found->second;
+    } else if (comma < inside.size() || start > 0) {
+      throw invalid();  // an empty element between commas
+    }
+    start = comma + 1;
+  }
+  return bits;
+}
+
 }  // namespace
 
 std::string WithFullStop(std::string message) {
@@ -66,8 +95,38 @@ bool TComponent::BooleanValue(std::string_view key, const std::string& value) co
   throw InvalidValue(key, value, Name);
 }
 
+void TComponent::RefuseValue(std::string_view key, const std::string& value) const {
+  throw InvalidValue(key, value, Name);
+}
+
+TColor TComponent::ColorValue(std::string_view key, const std::string& value) const {
+  static constexpr std::pair<const char*, TColor> kColors[] = {
+      {"clBlack", clBlack},    {"clMaroon", clMaroon},   {"clGreen", clGreen},
+      {"clOlive", clOlive},    {"clNavy", clNavy},       {"clPurple", clPurple},
+      {"clTeal", clTeal},      {"clGray", clGray},       {"clSilver", clSilver},
+      {"clRed", clRed},        {"clLime", clLime},       {"clYellow", clYellow},
+      {"clBlue", clBlue},      {"clFuchsia", clFuchsia}, {"clAqua", clAqua},
+      {"clWhite", clWhite},    {"clWindow", clWindow},   {"clWindowText", clWindowText},
+      {"clBtnFace", clBtnFace}};
+  if (!value.empty() && (value.front() == '-' || (value.front() >= '0' && value.front() <= '9')))
+    return static_cast<TColor>(IntegerValue(key, value));
+  return EnumValue(kColors, key, value, Name);
+}
+
 void TControl::ApplyProperty(std::string_view key, const std::string& value) {
-  if (platform::EqualsIgnoreAsciiCase(key, "Left"))
+  static constexpr std::pair<const char*, unsigned> kFontStyles[] = {{"fsBold", fsBold},
+                                                                     {"fsItalic", fsItalic},
+                                                                     {"fsUnderline", fsUnderline},
+                                                                     {"fsStrikeOut", fsStrikeOut}};
+  if (platform::EqualsIgnoreAsciiCase(key, "Font.Name"))
+    Font.Name = value;
+  else if (platform::EqualsIgnoreAsciiCase(key, "Font.Height"))
+    Font.Height = IntegerValue(key, value);
+  else if (platform::EqualsIgnoreAsciiCase(key, "Font.Style"))
+    Font.Style = SetValue(kFontStyles, key, value, Name);
+  else if (platform::EqualsIgnoreAsciiCase(key, "Font.Color"))
+    Font.Color = ColorValue(key, value);
+  else if (platform::EqualsIgnoreAsciiCase(key, "Left"))
     Left = IntegerValue(key, value);
   else if (platform::EqualsIgnoreAsciiCase(key, "Top"))
     Top = IntegerValue(key, value);
@@ -96,43 +155,11 @@ TForm::~TForm() {
   if (forgetVariable_) forgetVariable_();
 }
 
-namespace {
-
-// A set as stored: "[biSystemMenu, biMinimize]".
-unsigned BorderIconsValue(std::string_view key, const std::string& value,
-                          const std::string& component) {
+void TForm::ApplyProperty(std::string_view key, const std::string& value) {
   static constexpr std::pair<const char*, unsigned> kIcons[] = {{"biSystemMenu", biSystemMenu},
                                                                 {"biMinimize", biMinimize},
                                                                 {"biMaximize", biMaximize},
                                                                 {"biHelp", biHelp}};
-  const auto invalid = [&] { return InvalidValue(key, value, component); };
-  if (value.size() < 2 || value.front() != '[' || value.back() != ']') throw invalid();
-  unsigned icons = 0;
-  const std::string_view inside = std::string_view(value).substr(1, value.size() - 2);
-  std::size_t start = 0;
-  while (start <= inside.size()) {
-    const std::size_t comma = std::min(inside.find(',', start), inside.size());
-    std::string_view element = inside.substr(start, comma - start);
-    while (!element.empty() && element.front() == ' ') element.remove_prefix(1);
-    while (!element.empty() && element.back() == ' ') element.remove_suffix(1);
-    if (!element.empty()) {
-      const auto* found =
-          std::find_if(std::begin(kIcons), std::end(kIcons), [element](const auto& icon) {
-            return platform::EqualsIgnoreAsciiCase(element, icon.first);
-          });
-      if (found == std::end(kIcons)) throw invalid();
-      icons |= found->second;
-    } else if (comma < inside.size() || start > 0) {
-      throw invalid();  // an empty element between commas
-    }
-    start = comma + 1;
-  }
-  return icons;
-}
-
-}  // namespace
-
-void TForm::ApplyProperty(std::string_view key, const std::string& value) {
   static constexpr std::pair<const char*, TFormBorderStyle> kBorderStyles[] = {
       {"bsNone", TFormBorderStyle::bsNone},
       {"bsSingle", TFormBorderStyle::bsSingle},
@@ -174,7 +201,7 @@ void TForm::ApplyProperty(std::string_view key, const std::string& value) {
   else if (is("BorderStyle"))
     BorderStyle = EnumValue(kBorderStyles, key, value, Name);
   else if (is("BorderIcons"))
-    BorderIcons = BorderIconsValue(key, value, Name);
+    BorderIcons = SetValue(kIcons, key, value, Name);
   else if (is("FormStyle"))
     FormStyle = EnumValue(kFormStyles, key, value, Name);
   else if (is("Position"))

@@ -52,6 +52,20 @@ struct ProcessExit {
   int code;
 };
 
+// A colour as stored: in the Windows layout (0x00BBGGRR), or one of the system's colours, which
+// carry 0xFF in the top byte and the system's colour index below; the front end says which
+// colour a system colour is. A layout writes a colour as a decimal number or by name.
+using TColor = platform::Color;
+inline constexpr TColor clBlack = 0x000000, clMaroon = 0x000080, clGreen = 0x008000,
+                        clOlive = 0x008080, clNavy = 0x800000, clPurple = 0x800080,
+                        clTeal = 0x808000, clGray = 0x808080, clSilver = 0xC0C0C0, clRed = 0x0000FF,
+                        clLime = 0x00FF00, clYellow = 0x00FFFF, clBlue = 0xFF0000,
+                        clFuchsia = 0xFF00FF, clAqua = 0xFFFF00, clWhite = 0xFFFFFF;
+inline constexpr TColor clWindow = 0xFF000005, clWindowText = 0xFF000008, clBtnFace = 0xFF00000F;
+constexpr bool IsSystemColor(TColor color) {
+  return (color & 0xFF000000) == 0xFF000000;
+}
+
 class TApplication;
 class TForm;
 class TPicture;
@@ -81,11 +95,28 @@ class TComponent {
   virtual void ApplyProperty(std::string_view /*key*/, const std::string& /*value*/) {}
   int IntegerValue(std::string_view key, const std::string& value) const;
   bool BooleanValue(std::string_view key, const std::string& value) const;
+  // Raises the error for a stored value the property cannot take, naming both.
+  [[noreturn]] void RefuseValue(std::string_view key, const std::string& value) const;
+  // A decimal number (a system colour's too, as its negative 32-bit value) or a colour's name.
+  TColor ColorValue(std::string_view key, const std::string& value) const;
 };
 
 enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 
-// A visual component: position, size and visibility as stored in a layout.
+// Font styles, a set of these bits.
+inline constexpr unsigned fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8;
+
+// A control's font as stored (Font.Name, Font.Height, Font.Style, Font.Color).
+struct TFont {
+  std::string Name;
+  // Negative: the characters' height in pixels; positive: the height of the character cell,
+  // internal leading included; 0: the system's default.
+  int Height = 0;
+  unsigned Style = 0;
+  TColor Color = clWindowText;
+};
+
+// A visual component: position, size, visibility and font as stored in a layout.
 class TControl : public TComponent {
  public:
   static constexpr const char* kClassName = "TControl";
@@ -94,6 +125,7 @@ class TControl : public TComponent {
   int Left = 0, Top = 0, Width = 0, Height = 0;
   bool Visible = true;
   TAlign Align = TAlign::alNone;
+  TFont Font;
 
  protected:
   void ApplyProperty(std::string_view key, const std::string& value) override;

@@ -32,6 +32,10 @@ void TGauge::ApplyProperty(std::string_view key, const std::string& value) {
     SetMaxValue(IntegerValue(key, value));
   else if (platform::EqualsIgnoreAsciiCase(key, "Progress"))
     SetProgress(IntegerValue(key, value));
+  else if (platform::EqualsIgnoreAsciiCase(key, "ForeColor"))
+    ForeColor = ColorValue(key, value);
+  else if (platform::EqualsIgnoreAsciiCase(key, "BackColor"))
+    BackColor = ColorValue(key, value);
   else
     forms::TControl::ApplyProperty(key, value);
 }

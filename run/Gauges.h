@@ -9,9 +9,6 @@
 
 namespace varnel {
 
-// A colour that stands for the system's window background; the front end says which it is.
-inline constexpr platform::Color kClWindow = 0xFF000005;
-
 class TGauge : public forms::TControl {
  public:
   static constexpr const char* kClassName = "TGauge";
@@ -30,14 +27,14 @@ class TGauge : public forms::TControl {
   // The shown percentage: trunc((Progress - Min) * 100 / (Max - Min)), 0 when Max equals Min.
   int PercentDone() const;
 
-  platform::Color ForeColor = 0;  // black
-  platform::Color BackColor = kClWindow;
+  platform::Color ForeColor = 0;                // black
+  platform::Color BackColor = forms::clWindow;  // the front end says which colour
 
   // Called when the gauge must be repainted at once.
   std::function<void()> OnRepaint;
 
  protected:
-  // Stored MaxValue and Progress go through their setters.
+  // Stored MaxValue and Progress go through their setters; ForeColor and BackColor are colours.
   void ApplyProperty(std::string_view key, const std::string& value) override;
 
  private:

@@ -1,5 +1,7 @@
 // TPictureShow: the progress window. Its `Executar` runs the folder preparation, then brings
-// the window to the front.
+// the window to the front. Everything the window shows (caption, picture, label, fonts,
+// bevels, bounds, the gauge's colours) is read from the form's stored layout,
+// assets/TPictureShow.layout.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +9,7 @@
 #include <span>
 #include <string>
 
+#include "export/FormStore.h"
 #include "export/RunContext.h"
 #include "forms/Components.h"
 #include "forms/Forms.h"
@@ -38,13 +41,21 @@ class TPictureShow : public forms::TForm {
   // in front.
   void Executar();
 
-  // The window as the front end draws it.
+  // The window as the front end draws it, taken from the components as loaded. A component
+  // holding what the window cannot draw (a positive Font.Height, an italic font, a bevel cut
+  // the other way, a system colour where the front needs a real one) raises a forms::Exception
+  // naming it; loading the form checks this already.
   platform::ProgressWindowLayout WindowLayout() const;
   // The front end's window, once the form has been shown; null on a screen without windows.
   platform::ProgressWindow* Window() const { return window_.get(); }
 
  protected:
+  // The classes the stored layout uses besides the framework's.
+  static const ComponentClasses& LayoutClasses();
+  // Loads the embedded layout TPICTURESHOW, then binds it.
   void LoadLayout() override;
+  // Binds the members to the loaded components and checks the window can be drawn.
+  void BindLayout();
   void VisibleChanged() override;
 
  private:

@@ -1,8 +1,10 @@
 // Runs of a stem list, named by their first and last stems. A routine that departs from a list
 // it shares with others (a stem left out, moved or added) writes the list as the runs between
-// its departures, each named by where it starts and ends. The runs are taken when the program
-// is compiled: a stem that is not in the list, or a last stem before the first, does not
-// compile.
+// its departures, each named by where it starts and ends; its last run, when it reaches the
+// list's end, is named by its first stem alone (From), so a stem appended to the list joins it
+// in every routine, as it joins the routines that write the whole list. The runs are taken when
+// the program is compiled: a stem that is not in the list, or a last stem before the first,
+// does not compile.
 #pragma once
 
 #include <array>
@@ -25,6 +27,13 @@ consteval Stems Through(const std::array<std::string_view, N>& list, std::string
   }
   if (begin == N || end == N || end < begin) throw "no such run of stems in the list";
   return Stems(list.data() + begin, end - begin + 1);
+}
+
+// The stems of `list` from `first` through its last stem.
+template <std::size_t N>
+consteval Stems From(const std::array<std::string_view, N>& list, std::string_view first) {
+  static_assert(N > 0);
+  return Through(list, first, list[N - 1]);
 }
 
 }  // namespace varnel

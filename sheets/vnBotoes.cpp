@@ -67,53 +67,51 @@ constexpr Theme kAzulHere = kAzul.In({"frentedecaixa", "clean", "erp"});
 constexpr Theme kAquaHere = kAqua.In({"caixa", "mercado"});
 
 // Bank logos "lb<code>", written as <code>.bmp into boletologo, in this order.
-constexpr std::array<std::string_view, 51> kBancos = {
-    "001", "004", "008", "021", "024", "041", "038", "036", "033", "031", "029", "028", "027",
-    "070", "104", "151", "231", "237", "244", "246", "263", "275", "291", "320", "641", "604",
-    "610", "422", "409", "399", "392", "389", "356", "353", "347", "341", "479", "707", "424",
-    "453", "600", "633", "749", "623", "702", "637", "756", "748", "745", "741", "721"};
+constexpr auto kBancos = std::to_array<std::string_view>(
+    {"001", "004", "008", "021", "024", "041", "038", "036", "033", "031", "029", "028", "027",
+     "070", "104", "151", "231", "237", "244", "246", "263", "275", "291", "320", "641", "604",
+     "610", "422", "409", "399", "392", "389", "356", "353", "347", "341", "479", "707", "424",
+     "453", "600", "633", "749", "623", "702", "637", "756", "748", "745", "741", "721"});
 
 // Master data.
-constexpr std::array<std::string_view, 12> kTabelas = {
-    "cliente", "fornecedor", "vendedor",         "empresa", "formapagamento",  "dolar",
-    "estado",  "cidade",     "clientepotencial", "setor",   "origemindicacao", "dre"};
+constexpr auto kTabelas = std::to_array<std::string_view>(
+    {"cliente", "fornecedor", "vendedor", "empresa", "formapagamento", "dolar", "estado", "cidade",
+     "clientepotencial", "setor", "origemindicacao", "dre"});
 
-constexpr std::array<std::string_view, 5> kLogin = {"senhasiga", "senhaconfigurar", "senhasaida",
-                                                    "senhagravar", "senhaalterar"};
+constexpr auto kLogin = std::to_array<std::string_view>(
+    {"senhasiga", "senhaconfigurar", "senhasaida", "senhagravar", "senhaalterar"});
 
-constexpr std::array<std::string_view, 15> kSubmenu = {
-    "submenutelefone",       "submenuponto",        "submenuoficializar",   "submenutrevik",
-    "submenuagendatelefone", "submenuagendavisita", "submenumestre",        "submenupalvo",
-    "submenufuncaofamilia",  "submenuhelp",         "submenuinternet",      "submenucalculadora",
-    "submenuinfo",           "submenusaida",        "submenudireitoautoral"};
+constexpr auto kSubmenu = std::to_array<std::string_view>(
+    {"submenutelefone", "submenuponto", "submenuoficializar", "submenutrevik",
+     "submenuagendatelefone", "submenuagendavisita", "submenumestre", "submenupalvo",
+     "submenufuncaofamilia", "submenuhelp", "submenuinternet", "submenucalculadora", "submenuinfo",
+     "submenusaida", "submenudireitoautoral"});
 // The blue and light-blue submenu blocks put submenuagendatelefone before submenutrevik.
-constexpr std::array<std::string_view, 15> kSubmenuAzulAqua = {
-    "submenutelefone",      "submenuponto",        "submenuoficializar",   "submenuagendatelefone",
-    "submenutrevik",        "submenuagendavisita", "submenumestre",        "submenupalvo",
-    "submenufuncaofamilia", "submenuhelp",         "submenuinternet",      "submenucalculadora",
-    "submenuinfo",          "submenusaida",        "submenudireitoautoral"};
+constexpr auto kSubmenuAzulAqua = std::to_array<std::string_view>(
+    {"submenutelefone", "submenuponto", "submenuoficializar", "submenuagendatelefone",
+     "submenutrevik", "submenuagendavisita", "submenumestre", "submenupalvo",
+     "submenufuncaofamilia", "submenuhelp", "submenuinternet", "submenucalculadora", "submenuinfo",
+     "submenusaida", "submenudireitoautoral"});
 
 // Collection.
-constexpr std::array<std::string_view, 4> kCobranca = {"cobranca", "ocorrencia", "bordero",
-                                                       "historicocobranca"};
+constexpr auto kCobranca =
+    std::to_array<std::string_view>({"cobranca", "ocorrencia", "bordero", "historicocobranca"});
 // The sales desk, in blue and light blue only (page "Caixa"; the stem "caixa" is a file name).
-constexpr std::array<std::string_view, 5> kBalcao = {"caixa", "balcao", "expedicao", "envelope",
-                                                     "consulta"};
+constexpr auto kBalcao =
+    std::to_array<std::string_view>({"caixa", "balcao", "expedicao", "envelope", "consulta"});
 
-constexpr std::array<std::string_view, 19> kEstoque = {
-    "unirvenda", "kit",        "contagem",    "sintegra60", "ajuste",        "movimento",
-    "estoque",   "transporte", "unidade",     "natureza",   "tributo",       "grupoxsubgrupo",
-    "subgrupo",  "grupo",      "ajustepreco", "promocao",   "transferencia", "tabelapreco",
-    "sat"};
+constexpr auto kEstoque = std::to_array<std::string_view>(
+    {"unirvenda", "kit", "contagem", "sintegra60", "ajuste", "movimento", "estoque", "transporte",
+     "unidade", "natureza", "tributo", "grupoxsubgrupo", "subgrupo", "grupo", "ajustepreco",
+     "promocao", "transferencia", "tabelapreco", "sat"});
 
-constexpr std::array<std::string_view, 16> kControlTotal = {
-    "pagar",           "pago",          "receber",      "recebido",
-    "perdido",         "comissaopagar", "comissaopaga", "saldoconta",
-    "centroresultado", "planoconta",    "master",       "rateio",
-    "contacorrente",   "banco",         "doc",          "extrato"};
+constexpr auto kControlTotal = std::to_array<std::string_view>(
+    {"pagar", "pago", "receber", "recebido", "perdido", "comissaopagar", "comissaopaga",
+     "saldoconta", "centroresultado", "planoconta", "master", "rateio", "contacorrente", "banco",
+     "doc", "extrato"});
 
-constexpr std::array<std::string_view, 5> kRelatorio = {"grafico", "relatorio", "sped", "sintegra",
-                                                        "graficonovo"};
+constexpr auto kRelatorio =
+    std::to_array<std::string_view>({"grafico", "relatorio", "sped", "sintegra", "graficonovo"});
 
 }  // namespace
 

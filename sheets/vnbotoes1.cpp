@@ -44,55 +44,48 @@ void Ttbotoes1::DirectButton(std::string_view component, std::string_view folder
 namespace {
 
 // The cashier button set, in program order.
-constexpr std::array<std::string_view, 22> kCaixa = {
-    "cxhelp",       "cxproduto", "cxcliente",  "cxexcluir",        "cxpagar",
-    "cxtroca",      "cxdav",     "cxvendedor", "cxprevenda",       "cxdesconto",
-    "cxutil",       "cxpaf",     "cxserial",   "cxcalculo",        "cxgrade",
-    "cxkit",        "cxinfo",    "cxsaida",    "cxcapturarbalcao", "cxcapturaror",
-    "cxcapturaros", "cxmenu"};
+constexpr auto kCaixa = std::to_array<std::string_view>(
+    {"cxhelp",       "cxproduto", "cxcliente",  "cxexcluir",        "cxpagar",
+     "cxtroca",      "cxdav",     "cxvendedor", "cxprevenda",       "cxdesconto",
+     "cxutil",       "cxpaf",     "cxserial",   "cxcalculo",        "cxgrade",
+     "cxkit",        "cxinfo",    "cxsaida",    "cxcapturarbalcao", "cxcapturaror",
+     "cxcapturaros", "cxmenu"});
 
 // cxhelp to cxsaida without cxserial and cxgrade: the counter buttons the smaller editions show.
-constexpr std::array<std::string_view, 16> kCaixaBalcao = {
-    "cxhelp",    "cxproduto",  "cxcliente",  "cxexcluir",  "cxpagar", "cxtroca",
-    "cxdav",     "cxvendedor", "cxprevenda", "cxdesconto", "cxutil",  "cxpaf",
-    "cxcalculo", "cxkit",      "cxinfo",     "cxsaida"};
+constexpr auto kCaixaBalcao = std::to_array<std::string_view>(
+    {"cxhelp", "cxproduto", "cxcliente", "cxexcluir", "cxpagar", "cxtroca", "cxdav", "cxvendedor",
+     "cxprevenda", "cxdesconto", "cxutil", "cxpaf", "cxcalculo", "cxkit", "cxinfo", "cxsaida"});
 
 // The three capture buttons.
-constexpr std::array<std::string_view, 3> kCaptura = {"cxcapturarbalcao", "cxcapturaror",
-                                                      "cxcapturaros"};
+constexpr auto kCaptura =
+    std::to_array<std::string_view>({"cxcapturarbalcao", "cxcapturaror", "cxcapturaros"});
 
 // selvo: the counter capture first, then the counter buttons.
-constexpr std::array<std::string_view, 17> kCaixaSelvo = {
-    "cxcapturarbalcao", "cxhelp",  "cxproduto", "cxcliente",  "cxexcluir",
-    "cxpagar",          "cxtroca", "cxdav",     "cxvendedor", "cxprevenda",
-    "cxdesconto",       "cxutil",  "cxpaf",     "cxcalculo",  "cxkit",
-    "cxinfo",           "cxsaida"};
+constexpr auto kCaixaSelvo = std::to_array<std::string_view>(
+    {"cxcapturarbalcao", "cxhelp", "cxproduto", "cxcliente", "cxexcluir", "cxpagar", "cxtroca",
+     "cxdav", "cxvendedor", "cxprevenda", "cxdesconto", "cxutil", "cxpaf", "cxcalculo", "cxkit",
+     "cxinfo", "cxsaida"});
 
 // pet: the full set without cxserial and cxgrade.
-constexpr std::array<std::string_view, 20> kCaixaPet = {
-    "cxhelp",       "cxproduto",  "cxcliente",  "cxexcluir",  "cxpagar",          "cxtroca",
-    "cxdav",        "cxvendedor", "cxprevenda", "cxdesconto", "cxutil",           "cxpaf",
-    "cxcalculo",    "cxkit",      "cxinfo",     "cxsaida",    "cxcapturarbalcao", "cxcapturaror",
-    "cxcapturaros", "cxmenu"};
+constexpr auto kCaixaPet = std::to_array<std::string_view>(
+    {"cxhelp",       "cxproduto",  "cxcliente",  "cxexcluir",  "cxpagar",          "cxtroca",
+     "cxdav",        "cxvendedor", "cxprevenda", "cxdesconto", "cxutil",           "cxpaf",
+     "cxcalculo",    "cxkit",      "cxinfo",     "cxsaida",    "cxcapturarbalcao", "cxcapturaror",
+     "cxcapturaros", "cxmenu"});
 
 // padaria: an order of its own, without cxdav, cxserial and cxgrade.
-constexpr std::array<std::string_view, 19> kCaixaPadaria = {
-    "cxhelp",           "cxproduto",    "cxcliente",    "cxexcluir",  "cxpagar",
-    "cxprevenda",       "cxpaf",        "cxtroca",      "cxvendedor", "cxdesconto",
-    "cxutil",           "cxcalculo",    "cxkit",        "cxinfo",     "cxsaida",
-    "cxcapturarbalcao", "cxcapturaror", "cxcapturaros", "cxmenu"};
+constexpr auto kCaixaPadaria = std::to_array<std::string_view>(
+    {"cxhelp", "cxproduto", "cxcliente", "cxexcluir", "cxpagar", "cxprevenda", "cxpaf", "cxtroca",
+     "cxvendedor", "cxdesconto", "cxutil", "cxcalculo", "cxkit", "cxinfo", "cxsaida",
+     "cxcapturarbalcao", "cxcapturaror", "cxcapturaros", "cxmenu"});
 
 // The union edition's buttons, each named as its stem.
-constexpr std::array<std::string_view, 18> kSindicato = {
-    "sindicatoarrecadacao", "sindicatocomunicacao",
-    "sindicatoprocesso",    "sindicatotrabalhador",
-    "sindicatodsst",        "sindicatolicitacao",
-    "sindicatodespesa",     "sindicatobase",
-    "sindicatogenda",       "sindicatosecretariageral",
-    "sindicatojuridico",    "sindicatohomologacao",
-    "sindicatocipa",        "sindicatoviagem",
-    "sindicatobeneficio",   "calculotrabalhista",
-    "sindicatotriagem",     "sindicatomensalidade"};
+constexpr auto kSindicato = std::to_array<std::string_view>(
+    {"sindicatoarrecadacao", "sindicatocomunicacao", "sindicatoprocesso", "sindicatotrabalhador",
+     "sindicatodsst", "sindicatolicitacao", "sindicatodespesa", "sindicatobase", "sindicatogenda",
+     "sindicatosecretariageral", "sindicatojuridico", "sindicatohomologacao", "sindicatocipa",
+     "sindicatoviagem", "sindicatobeneficio", "calculotrabalhista", "sindicatotriagem",
+     "sindicatomensalidade"});
 
 }  // namespace
 

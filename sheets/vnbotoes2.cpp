@@ -12,7 +12,7 @@ namespace {
 
 // The small buttons every colour routine writes, in program order.
 // clang-format off
-constexpr std::array<std::string_view, 71> kCommon = {
+constexpr auto kCommon = std::to_array<std::string_view>({
     "pequpload", "peqgrafico", "peqconfig", "peqhome", "peqcalendario", "peqconcluido",
     "peqgerarnumero", "peqdesbloqueio", "peqbloqueio", "peqtorpedo", "peqsugestao", "paf32",
     "peqimprimir", "peqlimpar", "peqexcluir", "peqincluir", "peqgravar", "peqeditar", "peqcancelar",
@@ -24,20 +24,20 @@ constexpr std::array<std::string_view, 71> kCommon = {
     "peqprodutos", "peqcalcularpreco", "peqkit", "peqcancelavenda", "peqvalidade", "peqbarra",
     "peqpalvo", "peqetiqueta", "peqboleto", "peqlistaemail", "peqatividade", "peqf7distribuir",
     "peqmaladireta", "peqimportar", "peqcapturar", "peqimpressora", "peqagendarvisita",
-    "peqconvertercliente", "peqconverterstandby", "peqemail"};
+    "peqconvertercliente", "peqconverterstandby", "peqemail"});
 // clang-format on
 
 // The clinic buttons (peqtrnasferirf6 is spelled so).
-constexpr std::array<std::string_view, 12> kClinic = {
-    "peqrefreshf5",     "peqtrnasferirf6", "peqconcluidof7",   "peqpaciente",
-    "peqatendimentof6", "peqmarcacao",     "peqrecepcao",      "peqadicionar",
-    "peqperfil",        "peqativarsabado", "peqativardomingo", "peqmontaragenda"};
+constexpr auto kClinic = std::to_array<std::string_view>(
+    {"peqrefreshf5", "peqtrnasferirf6", "peqconcluidof7", "peqpaciente", "peqatendimentof6",
+     "peqmarcacao", "peqrecepcao", "peqadicionar", "peqperfil", "peqativarsabado",
+     "peqativardomingo", "peqmontaragenda"});
 
 // The workshop buttons.
-constexpr std::array<std::string_view, 13> kWorkshop = {
-    "peqosnova",      "peqornova",      "peqclientef3",    "peqprodutosf2", "peqexcluirf4",
-    "peqpagarf5",     "pequtilf11",     "peqbuscaf8",      "peqagenda",     "peqimprimirf9",
-    "peqconvertef10", "peqintervencao", "peqmenufiscalf12"};
+constexpr auto kWorkshop = std::to_array<std::string_view>(
+    {"peqosnova", "peqornova", "peqclientef3", "peqprodutosf2", "peqexcluirf4", "peqpagarf5",
+     "pequtilf11", "peqbuscaf8", "peqagenda", "peqimprimirf9", "peqconvertef10", "peqintervencao",
+     "peqmenufiscalf12"});
 
 // The folder orders of this sheet that differ from the themes' usual ones.
 constexpr Theme kVermelhoHere = kVermelho.In({"sindicato", "dental"});
@@ -103,7 +103,7 @@ void Ttbotoes2::CriarBotaoPet() {
   // The pet edition's services button, then the clinic block.
   PairExport("peqservicosmusgo", "peqservicos", kMusgo.folders);
   PairBlock(kMusgo, kClinic);
-  PairBlock(kMusgo, Through(kCommon, "peqagendarvisita", "peqemail"));
+  PairBlock(kMusgo, From(kCommon, "peqagendarvisita"));
 }
 
 void Ttbotoes2::CriarbotaoVermelho() {
@@ -113,7 +113,7 @@ void Ttbotoes2::CriarbotaoVermelho() {
   PairBlock(kVermelhoHere, kClinic);
   PairBlock(kVermelhoHere, Through(kCommon, "peqhelpf1", "peqfiltrar"));
   // No peqcontar (the sheet holds peqcontarvermelho all the same).
-  PairBlock(kVermelhoHere, Through(kCommon, "peqconverte", "peqemail"));
+  PairBlock(kVermelhoHere, From(kCommon, "peqconverte"));
 }
 
 void Ttbotoes2::CriarBotaoOuro() {
@@ -131,11 +131,11 @@ void Ttbotoes2::CriarBotaoOficina() {
   PairBlock(kAmarelo, Through(kCommon, "peqdata", "peqcalculo"));
   // peqhelpf1 right after peqcalculo.
   PairExport("peqhelpf1amarelo", "peqhelpf1", kAmarelo.folders);
-  PairBlock(kAmarelo, Through(kCommon, "peqrelatorio", "peqemail"));
+  PairBlock(kAmarelo, From(kCommon, "peqrelatorio"));
   // The workshop block; its agenda button is spelled PeqAgendaAmarela.
   PairBlock(kAmarelo, Through(kWorkshop, "peqosnova", "peqbuscaf8"));
   PairExport("PeqAgendaAmarela", "peqagenda", kAmarelo.folders);
-  PairBlock(kAmarelo, Through(kWorkshop, "peqimprimirf9", "peqmenufiscalf12"));
+  PairBlock(kAmarelo, From(kWorkshop, "peqimprimirf9"));
 }
 
 void Ttbotoes2::CriarBotaoCinza() {
@@ -150,7 +150,7 @@ void Ttbotoes2::CriarBotaoCinza() {
   PairBlock(kCinza, Through(kCommon, "peqreferencia", "peqimpressora"));
   // peqgrade, into producao only.
   PairExport("peqgradecinza", "peqgrade", kCinzaProducao.folders);
-  PairBlock(kCinza, Through(kCommon, "peqagendarvisita", "peqemail"));
+  PairBlock(kCinza, From(kCommon, "peqagendarvisita"));
 }
 
 void Ttbotoes2::CriarBotaoBege() {
@@ -163,7 +163,7 @@ void Ttbotoes2::CriarBotaoRoxo() {
   PairBlock(kRoxoBeautyFirst, Through(kCommon, "paf32", "peqreferencia"));
   PairBlock(kRoxo, Through(kCommon, "peqprodutos", "peqimpressora"));
   PairBlock(kRoxo, kClinic);
-  PairBlock(kRoxo, Through(kCommon, "peqagendarvisita", "peqemail"));
+  PairBlock(kRoxo, From(kCommon, "peqagendarvisita"));
 }
 
 void Ttbotoes2::CriarBotaoAzul() {
@@ -180,7 +180,7 @@ void Ttbotoes2::CashierEditionBlock(const Theme& theme) {
   // The clinic block without peqmarcacao and peqrecepcao (the sheet holds those of both
   // colours all the same).
   PairBlock(theme, Through(kClinic, "peqrefreshf5", "peqatendimentof6"));
-  PairBlock(theme, Through(kClinic, "peqadicionar", "peqmontaragenda"));
+  PairBlock(theme, From(kClinic, "peqadicionar"));
   PairBlock(theme, Through(kCommon, "peqhelpf1", "peqcontar"));
   // peqcorte right after peqcontar.
   PairExport("peqcorte" + colour, "peqcorte", theme.folders);
@@ -190,7 +190,7 @@ void Ttbotoes2::CashierEditionBlock(const Theme& theme) {
   PairBlock(theme, Through(kCommon, "peqreferencia", "peqcalcularpreco"));
   // peqgrade right after peqcalcularpreco.
   PairExport("peqgrade" + colour, "peqgrade", theme.folders);
-  PairBlock(theme, Through(kCommon, "peqkit", "peqemail"));
+  PairBlock(theme, From(kCommon, "peqkit"));
 }
 
 }  // namespace varnel

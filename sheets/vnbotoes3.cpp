@@ -15,94 +15,92 @@ namespace {
 constexpr Theme kControl{"", {"control"}};
 
 // Group pagar: the direct-saved buttons.
-constexpr std::array<std::string_view, 21> kPagarDirect = {
-    "pagarfiltro",     "pagarexcluir",   "pagarcancelar", "pagareditar", "pagarincluir",
-    "pagarsalvar",     "pagarrefresh",   "pagarpreview",  "pagarsair",   "pagarrateio",
-    "pagarclonar",     "pagarbaixa",     "pagaragrupar",  "pagarrecibo", "pagarcheque",
-    "pagardistribuir", "pagarfiltrooff", "pagarfiltroon", "pagarpalvo",  "pagarvinculado",
-    "pagarrealizado"};
+constexpr auto kPagarDirect = std::to_array<std::string_view>(
+    {"pagarfiltro",     "pagarexcluir",   "pagarcancelar", "pagareditar", "pagarincluir",
+     "pagarsalvar",     "pagarrefresh",   "pagarpreview",  "pagarsair",   "pagarrateio",
+     "pagarclonar",     "pagarbaixa",     "pagaragrupar",  "pagarrecibo", "pagarcheque",
+     "pagardistribuir", "pagarfiltrooff", "pagarfiltroon", "pagarpalvo",  "pagarvinculado",
+     "pagarrealizado"});
 // Group pagar: the pair-exported buttons.
-constexpr std::array<std::string_view, 2> kPagarPair = {"pagarconciliado", "pagarcalculo"};
+constexpr auto kPagarPair = std::to_array<std::string_view>({"pagarconciliado", "pagarcalculo"});
 // Group perdido: the direct-saved buttons.
-constexpr std::array<std::string_view, 15> kPerdidoDirect = {
-    "perdidoexcluir",   "perdidocancelar",  "perdidoeditar",    "perdidoincluir",
-    "perdidosalvar",    "perdidorefresh",   "perdidopreview",   "perdidosair",
-    "perdidobaixa",     "perdidofiltrooff", "perdidofiltroon",  "perdidopalvo",
-    "perdidovinculado", "perdidorealizado", "perdidoconciliado"};
+constexpr auto kPerdidoDirect = std::to_array<std::string_view>(
+    {"perdidoexcluir", "perdidocancelar", "perdidoeditar", "perdidoincluir", "perdidosalvar",
+     "perdidorefresh", "perdidopreview", "perdidosair", "perdidobaixa", "perdidofiltrooff",
+     "perdidofiltroon", "perdidopalvo", "perdidovinculado", "perdidorealizado",
+     "perdidoconciliado"});
 // Group perdido: the pair-exported buttons.
-constexpr std::array<std::string_view, 2> kPerdidoPair = {"perdidoativar", "perdidocalculo"};
+constexpr auto kPerdidoPair = std::to_array<std::string_view>({"perdidoativar", "perdidocalculo"});
 // Group recebido: the direct-saved buttons.
-constexpr std::array<std::string_view, 25> kRecebidoDirect = {
-    "recebidofiltro",     "recebidoexcluir",   "recebidocancelar",   "recebidoeditar",
-    "recebidoincluir",    "recebidosalvar",    "recebidorefresh",    "recebidopreview",
-    "recebidosair",       "recebidorateio",    "recebidoclonar",     "recebidobaixa",
-    "recebidoagrupar",    "recebidonfse",      "recebidorecibo",     "recebidocustodia",
-    "recebidodistribuir", "recebidofiltrooff", "recebidofiltroon",   "recebidopalvo",
-    "recebidovinculado",  "recebidorealizado", "recebidoconciliado", "recebidocomissao",
-    "recebidohistorico"};
+constexpr auto kRecebidoDirect = std::to_array<std::string_view>(
+    {"recebidofiltro",     "recebidoexcluir",   "recebidocancelar",   "recebidoeditar",
+     "recebidoincluir",    "recebidosalvar",    "recebidorefresh",    "recebidopreview",
+     "recebidosair",       "recebidorateio",    "recebidoclonar",     "recebidobaixa",
+     "recebidoagrupar",    "recebidonfse",      "recebidorecibo",     "recebidocustodia",
+     "recebidodistribuir", "recebidofiltrooff", "recebidofiltroon",   "recebidopalvo",
+     "recebidovinculado",  "recebidorealizado", "recebidoconciliado", "recebidocomissao",
+     "recebidohistorico"});
 // Group recebido: the pair-exported buttons.
-constexpr std::array<std::string_view, 2> kRecebidoPair = {"recebidoativo", "recebidocalculo"};
+constexpr auto kRecebidoPair =
+    std::to_array<std::string_view>({"recebidoativo", "recebidocalculo"});
 // Group pago: the direct-saved buttons.
-constexpr std::array<std::string_view, 20> kPagoDirect = {
-    "pagofiltro",    "pagoexcluir",   "pagocancelar", "pagoeditar",    "pagoincluir",
-    "pagosalvar",    "pagorefresh",   "pagopreview",  "pagosair",      "pagorateio",
-    "pagobaixa",     "pagohistorico", "pagoativo",    "pagorecibo",    "pagodistribuir",
-    "pagofiltrooff", "pagofiltroon",  "pagopalvo",    "pagovinculado", "pagorealizado"};
+constexpr auto kPagoDirect = std::to_array<std::string_view>(
+    {"pagofiltro",    "pagoexcluir",   "pagocancelar", "pagoeditar",    "pagoincluir",
+     "pagosalvar",    "pagorefresh",   "pagopreview",  "pagosair",      "pagorateio",
+     "pagobaixa",     "pagohistorico", "pagoativo",    "pagorecibo",    "pagodistribuir",
+     "pagofiltrooff", "pagofiltroon",  "pagopalvo",    "pagovinculado", "pagorealizado"});
 // Group pago: the pair-exported buttons.
-constexpr std::array<std::string_view, 2> kPagoPair = {"pagoconciliado", "pagocalculo"};
+constexpr auto kPagoPair = std::to_array<std::string_view>({"pagoconciliado", "pagocalculo"});
 // Group comissaopaga: the direct-saved buttons.
-constexpr std::array<std::string_view, 19> kComissaoPagaDirect = {
-    "comissaopagafiltro",   "comissaopagaexcluir", "comissaopagacancelar",
-    "comissaopagaeditar",   "comissaopagaincluir", "comissaopagasalvar",
-    "comissaopagarefresh",  "comissaopagapreview", "comissaopagasair",
-    "comissaopagarateio",   "comissaopagabaixa",   "comissaopagahistorico",
-    "comissaopagaativo",    "comissaopagarecibo",  "comissaopagafiltrooff",
-    "comissaopagafiltroon", "comissaopagapalvo",   "comissaopagavinculado",
-    "comissaopagarealizado"};
+constexpr auto kComissaoPagaDirect = std::to_array<std::string_view>(
+    {"comissaopagafiltro", "comissaopagaexcluir", "comissaopagacancelar", "comissaopagaeditar",
+     "comissaopagaincluir", "comissaopagasalvar", "comissaopagarefresh", "comissaopagapreview",
+     "comissaopagasair", "comissaopagarateio", "comissaopagabaixa", "comissaopagahistorico",
+     "comissaopagaativo", "comissaopagarecibo", "comissaopagafiltrooff", "comissaopagafiltroon",
+     "comissaopagapalvo", "comissaopagavinculado", "comissaopagarealizado"});
 // Group comissaopaga: the pair-exported buttons.
-constexpr std::array<std::string_view, 2> kComissaoPagaPair = {"comissaopagaconciliado",
-                                                               "comissaopagacalculo"};
+constexpr auto kComissaoPagaPair =
+    std::to_array<std::string_view>({"comissaopagaconciliado", "comissaopagacalculo"});
 // Group comissaopagar: the direct-saved buttons.
-constexpr std::array<std::string_view, 19> kComissaoPagarDirect = {
-    "comissaopagarfiltro",   "comissaopagarexcluir", "comissaopagarcancelar",
-    "comissaopagareditar",   "comissaopagarincluir", "comissaopagarsalvar",
-    "comissaopagarrefresh",  "comissaopagarpreview", "comissaopagarsair",
-    "comissaopagarclonar",   "comissaopagarrateio",  "comissaopagarbaixa",
-    "comissaopagarrecibo",   "comissaopagarcheque",  "comissaopagarfiltrooff",
-    "comissaopagarfiltroon", "comissaopagarpalvo",   "comissaopagarvinculado",
-    "comissaopagarrealizado"};
+constexpr auto kComissaoPagarDirect = std::to_array<std::string_view>(
+    {"comissaopagarfiltro", "comissaopagarexcluir", "comissaopagarcancelar", "comissaopagareditar",
+     "comissaopagarincluir", "comissaopagarsalvar", "comissaopagarrefresh", "comissaopagarpreview",
+     "comissaopagarsair", "comissaopagarclonar", "comissaopagarrateio", "comissaopagarbaixa",
+     "comissaopagarrecibo", "comissaopagarcheque", "comissaopagarfiltrooff",
+     "comissaopagarfiltroon", "comissaopagarpalvo", "comissaopagarvinculado",
+     "comissaopagarrealizado"});
 // Group comissaopagar: the pair-exported buttons.
-constexpr std::array<std::string_view, 2> kComissaoPagarPair = {"comissaopagarconciliado",
-                                                                "comissaopagarcalculo"};
+constexpr auto kComissaoPagarPair =
+    std::to_array<std::string_view>({"comissaopagarconciliado", "comissaopagarcalculo"});
 // Group receber: the pair-exported buttons.
-constexpr std::array<std::string_view, 27> kReceberPair = {
-    "receberfiltro",    "receberexcluir",    "recebercancelar",   "recebereditar",
-    "receberincluir",   "recebersalvar",     "receberrefresh",    "receberpreview",
-    "recebersair",      "receberrateio",     "receberclonar",     "receberbaixa",
-    "recebercomissao",  "receberagrupar",    "receberboleto",     "receberperdido",
-    "receberrecibo",    "recebercustodia",   "receberdistribuir", "recebernfse",
-    "receberfiltrooff", "receberfiltroon",   "receberpalvo",      "recebervinculado",
-    "receberrealizado", "receberconciliado", "recebercalculo"};
+constexpr auto kReceberPair = std::to_array<std::string_view>(
+    {"receberfiltro",    "receberexcluir",    "recebercancelar",   "recebereditar",
+     "receberincluir",   "recebersalvar",     "receberrefresh",    "receberpreview",
+     "recebersair",      "receberrateio",     "receberclonar",     "receberbaixa",
+     "recebercomissao",  "receberagrupar",    "receberboleto",     "receberperdido",
+     "receberrecibo",    "recebercustodia",   "receberdistribuir", "recebernfse",
+     "receberfiltrooff", "receberfiltroon",   "receberpalvo",      "recebervinculado",
+     "receberrealizado", "receberconciliado", "recebercalculo"});
 
 // The report preview toolbar: eight large buttons, eight navigation buttons from
 // previewprimeira to previewmais, and previewesc.
-constexpr std::array<std::string_view, 17> kPreview = {
-    "previewimprima", "previewemail", "previewvarias",   "previewtxt",       "previewpdf",
-    "previewhtml",    "previewxls",   "previewcalculo",  "previewprimeira",  "previewultima",
-    "previewtopo",    "previewbaixo", "previewanterior", "previewposterior", "previewmenus",
-    "previewmais",    "previewesc"};
+constexpr auto kPreview = std::to_array<std::string_view>(
+    {"previewimprima", "previewemail", "previewvarias", "previewtxt", "previewpdf", "previewhtml",
+     "previewxls", "previewcalculo", "previewprimeira", "previewultima", "previewtopo",
+     "previewbaixo", "previewanterior", "previewposterior", "previewmenus", "previewmais",
+     "previewesc"});
 
 // The customer history screen.
-constexpr std::array<std::string_view, 10> kVida = {
-    "vidaacesso",    "vidabaixa",      "vidaboleto",   "vidacarne",  "vidaextrato",
-    "vidarelatorio", "vidaselecionar", "vidarecusado", "vidafatura", "vidacontrato"};
+constexpr auto kVida = std::to_array<std::string_view>(
+    {"vidaacesso", "vidabaixa", "vidaboleto", "vidacarne", "vidaextrato", "vidarelatorio",
+     "vidaselecionar", "vidarecusado", "vidafatura", "vidacontrato"});
 
 // The F3 window.
-constexpr std::array<std::string_view, 4> kF3 = {"f3siga", "f3saida", "f3editar", "f3aceite"};
+constexpr auto kF3 = std::to_array<std::string_view>({"f3siga", "f3saida", "f3editar", "f3aceite"});
 
 // The cash-register payment window (pagarcalculo also names a control button, in control).
-constexpr std::array<std::string_view, 3> kPagamento = {"pagarcalculo", "pagardesconto",
-                                                        "pagarprevia"};
+constexpr auto kPagamento =
+    std::to_array<std::string_view>({"pagarcalculo", "pagardesconto", "pagarprevia"});
 
 // The report folder receives the grey preview toolbar, before producao and lexor.
 constexpr Theme kCinzaPreview = kCinza.In({"relatorio", "producao", "lexor"});
@@ -168,7 +166,7 @@ void Ttbotoes3::PreviewDirectBlock(const Theme& theme) {
     const Theme one = theme.In({folder});
     DirectBlock(one, Through(kPreview, "previewimprima", "previewhtml"));
     PairExport("previewxls" + std::string(theme.colour), "previewxls", {folder});
-    DirectBlock(one, Through(kPreview, "previewcalculo", "previewesc"));
+    DirectBlock(one, From(kPreview, "previewcalculo"));
   }
 }
 

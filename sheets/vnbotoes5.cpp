@@ -11,69 +11,57 @@ namespace varnel {
 namespace {
 
 // The lens buttons: binoculars, spyglass, microscope.
-constexpr std::array<std::string_view, 3> kMicro = {"microbinoculo", "microluneta",
-                                                    "micromicroscopio"};
+constexpr auto kMicro =
+    std::to_array<std::string_view>({"microbinoculo", "microluneta", "micromicroscopio"});
 
 // The cash-register utilities. utilimpresssorafiscal is spelled with three s, and nfce has no
 // util prefix.
-constexpr std::array<std::string_view, 24> kUtilCaixa = {"paf64",
-                                                         "utilimpresssorafiscal",
-                                                         "utilcaixaretirada",
-                                                         "utileditarmovimento",
-                                                         "utilnotafiscalpaulista",
-                                                         "utilsintegra60",
-                                                         "utilcargadados",
-                                                         "utileditarcaixa",
-                                                         "utilfechamentooperadora",
-                                                         "utilfechamentosupervisor",
-                                                         "utilfitadetalhe",
-                                                         "utilestornarvenda",
-                                                         "utilcartaobanese",
-                                                         "utilcpf",
-                                                         "utilcalcular",
-                                                         "utilexcluirvenda",
-                                                         "utilreimprimirvenda",
-                                                         "utilfuncoesimpressorafiscal",
-                                                         "utilrelmovimento",
-                                                         "utilftp",
-                                                         "utilcaixaentrada",
-                                                         "utilnfe",
-                                                         "nfce",
-                                                         "utiltefadm"};
+constexpr auto kUtilCaixa = std::to_array<std::string_view>({"paf64",
+                                                             "utilimpresssorafiscal",
+                                                             "utilcaixaretirada",
+                                                             "utileditarmovimento",
+                                                             "utilnotafiscalpaulista",
+                                                             "utilsintegra60",
+                                                             "utilcargadados",
+                                                             "utileditarcaixa",
+                                                             "utilfechamentooperadora",
+                                                             "utilfechamentosupervisor",
+                                                             "utilfitadetalhe",
+                                                             "utilestornarvenda",
+                                                             "utilcartaobanese",
+                                                             "utilcpf",
+                                                             "utilcalcular",
+                                                             "utilexcluirvenda",
+                                                             "utilreimprimirvenda",
+                                                             "utilfuncoesimpressorafiscal",
+                                                             "utilrelmovimento",
+                                                             "utilftp",
+                                                             "utilcaixaentrada",
+                                                             "utilnfe",
+                                                             "nfce",
+                                                             "utiltefadm"});
 
 // The system utilities, then the text-message tools.
-constexpr std::array<std::string_view, 19> kUtilitario = {
-    "config",  "rede",          "direito",     "arquivar",    "ativar",
-    "log",     "cargaservidor", "ftp",         "backup",      "restaura",
-    "usuario", "comandosql",    "importartxt", "sincronizar", "capturarempresa",
-    "sysmsg",  "torpedo",       "tarefasms",   "ativarsms"};
+constexpr auto kUtilitario = std::to_array<std::string_view>(
+    {"config", "rede", "direito", "arquivar", "ativar", "log", "cargaservidor", "ftp", "backup",
+     "restaura", "usuario", "comandosql", "importartxt", "sincronizar", "capturarempresa", "sysmsg",
+     "torpedo", "tarefasms", "ativarsms"});
 
 // The module's three buttons.
-constexpr std::array<std::string_view, 3> kQuasor = {"qsmala", "qsperfil", "qsatividade"};
+constexpr auto kQuasor = std::to_array<std::string_view>({"qsmala", "qsperfil", "qsatividade"});
 
 // The electronic-invoice screen.
-constexpr std::array<std::string_view, 15> kNfe = {"nfegerar",
-                                                   "nfeconsulta",
-                                                   "nfestatus",
-                                                   "nfevalidarxml",
-                                                   "nfeinutilizar",
-                                                   "nfegerarprevia",
-                                                   "nfegerarxml",
-                                                   "nfeimportarxml",
-                                                   "nfeenviarcontingencia",
-                                                   "nfecancelar",
-                                                   "nfeenviaremail",
-                                                   "nfecomplementar",
-                                                   "nfecomplementargerar",
-                                                   "nfecarcorrecao",
-                                                   "validarerro"};
+constexpr auto kNfe = std::to_array<std::string_view>(
+    {"nfegerar", "nfeconsulta", "nfestatus", "nfevalidarxml", "nfeinutilizar", "nfegerarprevia",
+     "nfegerarxml", "nfeimportarxml", "nfeenviarcontingencia", "nfecancelar", "nfeenviaremail",
+     "nfecomplementar", "nfecomplementargerar", "nfecarcorrecao", "validarerro"});
 
 // The purchase-XML screen.
-constexpr std::array<std::string_view, 3> kXmlCompra = {"xmlcplocalizador", "xmlcpmanifesto",
-                                                        "xmlcponline"};
+constexpr auto kXmlCompra =
+    std::to_array<std::string_view>({"xmlcplocalizador", "xmlcpmanifesto", "xmlcponline"});
 
 // The e-mail screen.
-constexpr std::array<std::string_view, 2> kEmail = {"emailenviar", "emaillista"};
+constexpr auto kEmail = std::to_array<std::string_view>({"emailenviar", "emaillista"});
 
 // The folder sets of this sheet's blocks that differ from the themes' usual lists.
 constexpr Theme kAzulCaixa = kAzul.In({"frentedecaixa", "clean"});  // no erp
@@ -139,7 +127,7 @@ void TtBotoes5::UtilCaixaBlock(const Theme& theme) {
   PairBlock(theme, Through(kUtilCaixa, "paf64", "utilcaixaentrada"));
   PairExport("UtilNotaFiscal" + colour, "utilnfe", theme.folders);
   PairExport("UtilNfce" + colour, "nfce", theme.folders);
-  PairBlock(theme, Through(kUtilCaixa, "utiltefadm", "utiltefadm"));
+  PairBlock(theme, From(kUtilCaixa, "utiltefadm"));
 }
 
 // No erp and no lexor.
@@ -147,7 +135,7 @@ void TtBotoes5::criarutilcaixa() {
   // The yellow block leaves out nfce (the sheet holds UtilNfceAmarelo all the same).
   PairBlock(kAmarelo, Through(kUtilCaixa, "paf64", "utilcaixaentrada"));
   PairExport("UtilNotaFiscalAmarelo", "utilnfe", kAmarelo.folders);
-  PairBlock(kAmarelo, Through(kUtilCaixa, "utiltefadm", "utiltefadm"));
+  PairBlock(kAmarelo, From(kUtilCaixa, "utiltefadm"));
   UtilCaixaBlock(kAzulCaixa);
   UtilCaixaBlock(kAqua);
   UtilCaixaBlock(kLaranja);

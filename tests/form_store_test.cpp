@@ -173,6 +173,64 @@ TEST(FormStore, LoadErrorsNameTheProblem) {
   }
 }
 
+TEST(FormStore, FontsColoursAndBevelsAreTyped) {
+  forms::TLabel label("Rotulo");
+  EXPECT_EQ(label.Font.Color, forms::clWindowText) << "unset: the system's text colour";
+  for (const auto& [key, value] :
+       std::vector<std::pair<std::string, std::string>>{{"Font.Name", "Arial"},
+                                                        {"font.height", "-16"},
+                                                        {"Font.Style", "[fsBold, fsUnderline]"},
+                                                        {"Font.Color", "clNavy"}})
+    label.SetProperty(key, value);
+  EXPECT_EQ(label.Font.Name, "Arial");
+  EXPECT_EQ(label.Font.Height, -16);
+  EXPECT_EQ(label.Font.Style, forms::fsBold | forms::fsUnderline);
+  EXPECT_EQ(label.Font.Color, platform::Rgb(0, 0, 128));
+  EXPECT_EQ(*label.FindProperty("Font.Style"), "[fsBold, fsUnderline]") << "kept as text too";
+  label.SetProperty("Font.Style", "[]");
+  EXPECT_EQ(label.Font.Style, 0u);
+
+  // A colour is a number in the Windows layout or a name; a system colour is stored as its
+  // negative 32-bit value.
+  TGauge gauge("G");
+  for (const auto& [value, colour] : std::vector<std::pair<std::string, forms::TColor>>{
+           {"6569500", platform::Rgb(28, 62, 100)},
+           {"clWindow", forms::clWindow},
+           {"-16777211", forms::clWindow},
+           {"clBtnFace", forms::clBtnFace},
+           {"CLWHITE", platform::Rgb(255, 255, 255)}}) {
+    gauge.SetProperty("ForeColor", value);
+    EXPECT_EQ(gauge.ForeColor, colour) << value;
+  }
+  EXPECT_TRUE(forms::IsSystemColor(forms::clBtnFace));
+  EXPECT_FALSE(forms::IsSystemColor(platform::Rgb(255, 255, 255)));
+
+  forms::TPanel panel("P");
+  EXPECT_EQ(panel.BevelOuter, forms::TBevelCut::bvRaised);
+  EXPECT_EQ(panel.BevelWidth, 1);
+  panel.SetProperty("BevelOuter", "bvLowered");
+  panel.SetProperty("BevelWidth", "3");
+  EXPECT_EQ(panel.BevelOuter, forms::TBevelCut::bvLowered);
+  EXPECT_EQ(panel.BevelWidth, 3);
+
+  for (const auto& [key, value] :
+       std::vector<std::pair<std::string, std::string>>{{"Font.Height", "big"},
+                                                        {"Font.Style", "fsBold"},
+                                                        {"Font.Style", "[fsHeavy]"},
+                                                        {"Font.Color", "clMauve"},
+                                                        {"BevelOuter", "bvDeep"},
+                                                        {"BevelWidth", "thin"}}) {
+    forms::TPanel target("P");
+    try {
+      target.SetProperty(key, value);
+      ADD_FAILURE() << key << " = " << value << " was taken";
+    } catch (const forms::Exception& error) {
+      EXPECT_EQ(std::string(error.what()),
+                "Invalid value '" + value + "' for property " + key + " of P");
+    }
+  }
+}
+
 TEST(ImageTri, PictureFollowsPicture1) {
   TImageTri button("b");
   EXPECT_EQ(button.Picture3Pos, TPicture3Pos::TopLeft);

@@ -10,6 +10,7 @@ import unicodedata
 
 from common import (COLOURS, FULL, FULL_HOVER, SMALL, SMALL_HOVER, Writer, bitmap, cap, crc,
                     form, image, image_tri, jpeg, made_by, quoted, tab_sheet)
+from stems import stems
 
 # Component names carry the mixed case the product's designers gave them; lookups ignore case.
 SPECIAL_NAMES = {
@@ -87,27 +88,16 @@ def button_row(w, panel_name, row, names, small=False, sizes=None):
 # ---------------------------------------------------------------------------------------------
 # tbotoes
 
-TABELAS = ["cliente", "fornecedor", "vendedor", "empresa", "formapagamento", "dolar", "estado",
-           "cidade", "clientepotencial", "setor", "origemindicacao", "dre"]
-LOGIN = ["senhasiga", "senhaconfigurar", "senhasaida", "senhagravar", "senhaalterar"]
-SUBMENU = ["submenutelefone", "submenuponto", "submenuoficializar", "submenutrevik",
-           "submenuagendatelefone", "submenuagendavisita", "submenumestre", "submenupalvo",
-           "submenufuncaofamilia", "submenuhelp", "submenuinternet", "submenucalculadora",
-           "submenuinfo", "submenusaida", "submenudireitoautoral"]
-COBRANCA = ["cobranca", "ocorrencia", "bordero", "historicocobranca"]
-BALCAO = ["caixa", "balcao", "expedicao", "envelope", "consulta"]
-ESTOQUE = ["unirvenda", "kit", "contagem", "sintegra60", "ajuste", "movimento", "estoque",
-           "transporte", "unidade", "natureza", "tributo", "grupoxsubgrupo", "subgrupo", "grupo",
-           "ajustepreco", "promocao", "transferencia", "tabelapreco", "sat"]
-CONTROLTOTAL = ["pagar", "pago", "receber", "recebido", "perdido", "comissaopagar",
-                "comissaopaga", "saldoconta", "centroresultado", "planoconta", "master", "rateio",
-                "contacorrente", "banco", "doc", "extrato"]
-RELATORIO = ["grafico", "relatorio", "sped", "sintegra", "graficonovo"]
-BANKS = ["001", "004", "008", "021", "024", "041", "038", "036", "033", "031", "029", "028",
-         "027", "070", "104", "151", "231", "237", "244", "246", "263", "275", "291", "320",
-         "641", "604", "610", "422", "409", "399", "392", "389", "356", "353", "347", "341",
-         "479", "707", "424", "453", "600", "633", "749", "623", "702", "637", "756", "748",
-         "745", "741", "721"]
+# The stem lists of the sheet's routines (sheets/vnBotoes.cpp).
+TABELAS = stems("vnBotoes.cpp", "kTabelas")
+LOGIN = stems("vnBotoes.cpp", "kLogin")
+SUBMENU = stems("vnBotoes.cpp", "kSubmenu")
+COBRANCA = stems("vnBotoes.cpp", "kCobranca")
+BALCAO = stems("vnBotoes.cpp", "kBalcao")
+ESTOQUE = stems("vnBotoes.cpp", "kEstoque")
+CONTROLTOTAL = stems("vnBotoes.cpp", "kControlTotal")
+RELATORIO = stems("vnBotoes.cpp", "kRelatorio")
+BANKS = stems("vnBotoes.cpp", "kBancos")
 BANK_SIZES = {"041": (167, 54), "748": (155, 57), "756": (149, 37)}
 REPORT_MENU = ["MenuRelatorioVendas", "MenuRelatorioEstoque", "MenuRelatorioFinanceiro",
                "MenuRelatorioFiscal"]
@@ -210,11 +200,9 @@ LOGOS = [
     ("pao", "bitmap", (638, 205), 24),
 ]
 
-CAIXA = ["cxhelp", "cxproduto", "cxcliente", "cxexcluir", "cxpagar", "cxtroca", "cxdav",
-         "cxvendedor", "cxprevenda", "cxdesconto", "cxutil", "cxpaf", "cxserial", "cxcalculo",
-         "cxgrade", "cxkit", "cxinfo", "cxsaida", "cxcapturarbalcao", "cxcapturaror",
-         "cxcapturaros", "cxmenu"]
-CAPTURE = ["cxcapturarbalcao", "cxcapturaror", "cxcapturaros"]
+# The stem lists of the sheet's routines (sheets/vnbotoes1.cpp).
+CAIXA = stems("vnbotoes1.cpp", "kCaixa")
+CAPTURE = stems("vnbotoes1.cpp", "kCaptura")
 NO_SERIAL_GRADE = [s for s in CAIXA if s not in ("cxserial", "cxgrade")]
 # The buttons each colour carries, and the unsuffixed buttons on its page.
 CAIXA_PAGES = [
@@ -227,11 +215,7 @@ CAIXA_PAGES = [
     ("Musgo", "musgo", NO_SERIAL_GRADE, []),
     ("Bege", "bege", [s for s in CAIXA if s not in ("cxdav", "cxserial", "cxgrade")], []),
 ]
-SINDICATO = ["sindicatoarrecadacao", "sindicatocomunicacao", "sindicatoprocesso",
-             "sindicatotrabalhador", "sindicatodsst", "sindicatolicitacao", "sindicatodespesa",
-             "sindicatobase", "sindicatogenda", "sindicatosecretariageral", "sindicatojuridico",
-             "sindicatohomologacao", "sindicatocipa", "sindicatoviagem", "sindicatobeneficio",
-             "calculotrabalhista", "sindicatotriagem", "sindicatomensalidade"]
+SINDICATO = stems("vnbotoes1.cpp", "kSindicato")
 LEXOR = ["lexorcontrato", "lexoratividadeadvogado", "lexorlancaratividade"]
 
 

@@ -1,6 +1,7 @@
 """The sheet tbotoes2: the small-button set, one panel per colour theme, all on one tab."""
 
 from common import SMALL, SMALL_HOVER, Button, StackedSheet, spelled, themed_name
+from stems import stems
 
 # Names spelled otherwise than the sheet's case style for their colour.
 NAMES = spelled([
@@ -10,21 +11,10 @@ NAMES = spelled([
     "PeqRecepcaoAqua",
 ])
 
-COMMON = """pequpload peqgrafico peqconfig peqhome peqcalendario peqconcluido peqgerarnumero
-peqdesbloqueio peqbloqueio peqtorpedo peqsugestao paf32 peqimprimir peqlimpar peqexcluir
-peqincluir peqgravar peqeditar peqcancelar peqpreview peqrefresh peqbusca peqsair
-peqclientepotencial peqfiltrooff peqfiltroon peqhelpf1 peqclonar peqdata peqcalculo
-peqrelatorio peqsiga peqconfigurar peqativo peqtransfere peqnserie peqnfes peqpis peqhistorico
-peqpagamento peqxml peqfiltrar peqcontar peqconverte peqexpedicao peqestoque peqfornecedor
-peqclientes peqnfe peqnfc peqreferencia peqprodutos peqcalcularpreco peqkit peqcancelavenda
-peqvalidade peqbarra peqpalvo peqetiqueta peqboleto peqlistaemail peqatividade peqf7distribuir
-peqmaladireta peqimportar peqcapturar peqimpressora peqagendarvisita peqconvertercliente
-peqconverterstandby peqemail""".split()
-CLINIC = """peqrefreshf5 peqtrnasferirf6 peqconcluidof7 peqpaciente peqatendimentof6 peqmarcacao
-peqrecepcao peqadicionar peqperfil peqativarsabado peqativardomingo peqmontaragenda""".split()
-WORKSHOP = """peqosnova peqornova peqclientef3 peqprodutosf2 peqexcluirf4 peqpagarf5 pequtilf11
-peqbuscaf8 peqagenda peqimprimirf9 peqconvertef10 peqintervencao peqmenufiscalf12""".split()
-assert len(COMMON) == 71 and len(CLINIC) == 12 and len(WORKSHOP) == 13
+# The stem lists of the sheet's routines (sheets/vnbotoes2.cpp).
+COMMON = stems("vnbotoes2.cpp", "kCommon")
+CLINIC = stems("vnbotoes2.cpp", "kClinic")
+WORKSHOP = stems("vnbotoes2.cpp", "kWorkshop")
 
 
 def tbotoes2():

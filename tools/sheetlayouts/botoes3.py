@@ -2,36 +2,26 @@
 
 from common import (COLOURS, SMALL, SMALL_HOVER, Button, StackedSheet, camel, crc, spelled,
                     themed_name)
+from stems import stems
 
 # Names spelled otherwise than the sheet's case style for their colour.
 NAMES = spelled(["vidaacessoazul", "VidaFaturaAqua", "PreviewXlsBege", "f3sigaouro",
                  "PagarAgrupar", "ReceberCalculo", "PerdidoFiltro"])
 
+# The stem lists of the sheet's routines (sheets/vnbotoes3.cpp). A control group's row holds its
+# direct-saved buttons, then its pair-exported ones; the lost-payments row also holds
+# perdidofiltro, which no routine writes.
 CONTROL = [
-    ("pagar", "filtro excluir cancelar editar incluir salvar refresh preview sair rateio clonar "
-              "baixa agrupar recibo cheque distribuir filtrooff filtroon palvo vinculado "
-              "realizado conciliado calculo"),
-    ("perdido", "filtro excluir cancelar editar incluir salvar refresh preview sair baixa "
-                "filtrooff filtroon palvo vinculado realizado conciliado ativar calculo"),
-    ("recebido", "filtro excluir cancelar editar incluir salvar refresh preview sair rateio "
-                 "clonar baixa agrupar nfse recibo custodia distribuir filtrooff filtroon palvo "
-                 "vinculado realizado conciliado comissao historico ativo calculo"),
-    ("pago", "filtro excluir cancelar editar incluir salvar refresh preview sair rateio baixa "
-             "historico ativo recibo distribuir filtrooff filtroon palvo vinculado realizado "
-             "conciliado calculo"),
-    ("comissaopaga", "filtro excluir cancelar editar incluir salvar refresh preview sair rateio "
-                     "baixa historico ativo recibo filtrooff filtroon palvo vinculado realizado "
-                     "conciliado calculo"),
-    ("comissaopagar", "filtro excluir cancelar editar incluir salvar refresh preview sair clonar "
-                      "rateio baixa recibo cheque filtrooff filtroon palvo vinculado realizado "
-                      "conciliado calculo"),
-    ("receber", "filtro excluir cancelar editar incluir salvar refresh preview sair rateio "
-                "clonar baixa comissao agrupar boleto perdido recibo custodia distribuir nfse "
-                "filtrooff filtroon palvo vinculado realizado conciliado calculo"),
+    stems("vnbotoes3.cpp", "kPagarDirect") + stems("vnbotoes3.cpp", "kPagarPair"),
+    ["perdidofiltro"] + stems("vnbotoes3.cpp", "kPerdidoDirect")
+    + stems("vnbotoes3.cpp", "kPerdidoPair"),
+    stems("vnbotoes3.cpp", "kRecebidoDirect") + stems("vnbotoes3.cpp", "kRecebidoPair"),
+    stems("vnbotoes3.cpp", "kPagoDirect") + stems("vnbotoes3.cpp", "kPagoPair"),
+    stems("vnbotoes3.cpp", "kComissaoPagaDirect") + stems("vnbotoes3.cpp", "kComissaoPagaPair"),
+    stems("vnbotoes3.cpp", "kComissaoPagarDirect") + stems("vnbotoes3.cpp", "kComissaoPagarPair"),
+    stems("vnbotoes3.cpp", "kReceberPair"),
 ]
-PREVIEW = """previewimprima previewemail previewvarias previewtxt previewpdf previewhtml previewxls
-previewcalculo previewprimeira previewultima previewtopo previewbaixo previewanterior
-previewposterior previewmenus previewmais previewesc""".split()
+PREVIEW = stems("vnbotoes3.cpp", "kPreview")
 # The navigation buttons of the preview toolbar: (look at rest, hover look).
 NAVIGATION = {
     "previewprimeira": ((36, 36), (36, 36)), "previewultima": ((36, 36), (36, 36)),
@@ -39,10 +29,9 @@ NAVIGATION = {
     "previewanterior": ((35, 35), (35, 35)), "previewposterior": ((35, 35), (35, 35)),
     "previewmenus": ((37, 37), (37, 38)), "previewmais": ((37, 37), (37, 38)),
 }
-VIDA = """vidaacesso vidabaixa vidaboleto vidacarne vidaextrato vidarelatorio vidaselecionar
-vidarecusado vidafatura vidacontrato""".split()
-F3 = "f3siga f3saida f3editar f3aceite".split()
-PAGAMENTO = "pagarcalculo pagardesconto pagarprevia".split()
+VIDA = stems("vnbotoes3.cpp", "kVida")
+F3 = stems("vnbotoes3.cpp", "kF3")
+PAGAMENTO = stems("vnbotoes3.cpp", "kPagamento")
 RELATO = ["RelatoPeqSair", "RelatoPeqSiga", "RelatoPeqImpressora", "RelatoSubmenMestre",
           "Relatosubmenuhelp"]
 
@@ -51,10 +40,9 @@ def tbotoes3():
     w = StackedSheet("tbotoes3", "control, preview, customer history, F3, payment and "
                                  "report-menu buttons.")
     w.tab("Botões Control")
-    for prefix, words in CONTROL:
+    for group in CONTROL:
         row = []
-        for word in words.split():
-            stem = prefix + word
+        for stem in group:
             name = NAMES.get(stem, camel(stem) if crc(stem) % 2 else stem)
             row.append(Button(name, SMALL, SMALL_HOVER))
         w.panel(row)

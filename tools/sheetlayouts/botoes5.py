@@ -3,27 +3,23 @@ buttons."""
 
 from common import (COLOURS, FULL, FULL_HOVER, SMALL, SMALL_HOVER, Button, StackedSheet, cap,
                     spelled, themed_name)
+from stems import stems, through
 
 # Names spelled otherwise than the sheet's case style for their colour.
 NAMES = spelled(["ConfigAzul", "utilcpfamarelo", "NfeGerarCinza", "XmlCpLocalizadorvermelho",
                  "Paf64Ouro", "UtilEditarMovimentoAqua", "QsMalaAzul", "QsPerfilAzul",
                  "QsAtividadeAzul"])
 
-UTILCAIXA = """paf64 utilimpresssorafiscal utilcaixaretirada utileditarmovimento
-utilnotafiscalpaulista utilsintegra60 utilcargadados utileditarcaixa utilfechamentooperadora
-utilfechamentosupervisor utilfitadetalhe utilestornarvenda utilcartaobanese utilcpf utilcalcular
-utilexcluirvenda utilreimprimirvenda utilfuncoesimpressorafiscal utilrelmovimento utilftp
-utilcaixaentrada utilnfe nfce utiltefadm""".split()
-UTILITARIO = """config rede direito arquivar ativar log cargaservidor ftp backup restaura usuario
-comandosql importartxt sincronizar capturarempresa sysmsg""".split()
-TORPEDO = "torpedo tarefasms ativarsms".split()
-NFE = """nfegerar nfeconsulta nfestatus nfevalidarxml nfeinutilizar nfegerarprevia nfegerarxml
-nfeimportarxml nfeenviarcontingencia nfecancelar nfeenviaremail nfecomplementar
-nfecomplementargerar nfecarcorrecao validarerro""".split()
-XMLCOMPRA = "xmlcplocalizador xmlcpmanifesto xmlcponline".split()
-EMAIL = "emailenviar emaillista".split()
-MICRO = "microbinoculo microluneta micromicroscopio".split()
-assert len(UTILCAIXA) == 24 and len(UTILITARIO) == 16 and len(NFE) == 15
+# The stem lists of the sheet's routines (sheets/vnbotoes5.cpp). The system utilities and the
+# text-message tools are one list there, laid out on two pages here.
+UTILCAIXA = stems("vnbotoes5.cpp", "kUtilCaixa")
+UTILITARIO = through(stems("vnbotoes5.cpp", "kUtilitario"), "config", "sysmsg")
+TORPEDO = through(stems("vnbotoes5.cpp", "kUtilitario"), "torpedo")
+QUASOR = stems("vnbotoes5.cpp", "kQuasor")
+NFE = stems("vnbotoes5.cpp", "kNfe")
+XMLCOMPRA = stems("vnbotoes5.cpp", "kXmlCompra")
+EMAIL = stems("vnbotoes5.cpp", "kEmail")
+MICRO = stems("vnbotoes5.cpp", "kMicro")
 
 
 def tBotoes5():
@@ -56,7 +52,7 @@ def tBotoes5():
     w.tab("Quasor")
     numbered = iter(range(1, 28))
     w.panel([Button(name, FULL, FULL_HOVER, overlay=name == "QsMalaAzul")
-             for name in ["QsMalaAzul", "QsPerfilAzul", "QsAtividadeAzul"]])
+             for name in [themed_name("tBotoes5", stem, "azul", NAMES) for stem in QUASOR]])
     w.panel([Button(name, FULL, FULL_HOVER)
              for name in ["PagarCalculoAmarelo", "PagarDescontoAmarelo", "PagarPreviaAmarelo"]])
     for _ in range(7):

@@ -10,40 +10,105 @@ Each sheet is a never-shown form holding PageControl1 (2300 x 5000), its tab she
 TImageTri buttons. common.py holds the writer and the helpers; each sheet's components are in
 its own module: botoes.py (tbotoes, tbotoes1), botoes2.py, botoes3.py and botoes5.py (tBotoes5).
 
-Usage, from the repository root:  python3 tools/sheetlayouts/make_layouts.py [assets folder]
+The stem lists the sheets' routines write are kept once, in the sheets' C++ sources
+(sheets/vnBotoes.cpp, vnbotoes1.cpp, vnbotoes2.cpp, vnbotoes3.cpp, vnbotoes5.cpp); stems.py reads
+them from there. Add, remove or move a stem in its C++ list, run this script, and commit the list
+and the layouts together.
+
+Usage, from the repository root:
+    python3 tools/sheetlayouts/make_layouts.py [--sheets FOLDER] [assets folder]
+        writes the layouts into the assets folder (default: the repository's assets/)
+    python3 tools/sheetlayouts/make_layouts.py --check [--sheets FOLDER] [assets folder]
+        writes nothing; fails, saying what to do, when a layout in the assets folder is not
+        what the script writes (the build's test layouts_up_to_date runs this)
+--sheets reads the stem lists from the C++ sources in FOLDER instead of the repository's sheets/.
 """
 
+import argparse
+import importlib
 import os
 import sys
 
 sys.dont_write_bytecode = True  # leave no __pycache__ beside the sheet modules
 
-import botoes  # noqa: E402
-import botoes2  # noqa: E402
-import botoes3  # noqa: E402
-import botoes5  # noqa: E402
+import stems  # noqa: E402
 
+HERE = os.path.dirname(os.path.abspath(__file__))
+SCRIPT = "tools/sheetlayouts/make_layouts.py"
+
+# Each layout: its file, the module and function that make it, and the C++ source of the sheet
+# whose stem lists it is built from.
 SHEETS = [
-    ("tbotoes.layout", botoes.tbotoes),
-    ("tbotoes1.layout", botoes.tbotoes1),
-    ("tbotoes2.layout", botoes2.tbotoes2),
-    ("tbotoes3.layout", botoes3.tbotoes3),
-    ("tBotoes5.layout", botoes5.tBotoes5),
+    ("tbotoes.layout", "botoes", "tbotoes", "vnBotoes.cpp"),
+    ("tbotoes1.layout", "botoes", "tbotoes1", "vnbotoes1.cpp"),
+    ("tbotoes2.layout", "botoes2", "tbotoes2", "vnbotoes2.cpp"),
+    ("tbotoes3.layout", "botoes3", "tbotoes3", "vnbotoes3.cpp"),
+    ("tBotoes5.layout", "botoes5", "tBotoes5", "vnbotoes5.cpp"),
 ]
 
 
+def first_difference(made, committed):
+    """The first line where two texts part: (line number, made line, committed line)."""
+    a = made.split("\n")
+    b = committed.split("\n")
+    for i in range(max(len(a), len(b))):
+        left = a[i] if i < len(a) else "(end of file)"
+        right = b[i] if i < len(b) else "(end of file)"
+        if left != right:
+            return i + 1, left.strip(), right.strip()
+    return None
+
+
+def check(path, text, source):
+    """None when the file at `path` holds `text`; else what is wrong and what to do."""
+    try:
+        with open(path, encoding="utf-8", newline="") as f:
+            committed = f.read()
+    except OSError as error:
+        committed = None
+        where = "it cannot be read (%s)" % error.strerror
+    if committed == text:
+        return None
+    if committed is not None:
+        line, made, found = first_difference(text, committed)
+        where = "line %d is '%s', the generator makes '%s'" % (line, found, made)
+    return ("%s is not what %s writes from the stem lists of sheets/%s: %s.\n"
+            "The stem lists are kept once, in the sheets' C++ sources: edit a list there "
+            "(constexpr auto kName = std::to_array<std::string_view>({...}) in sheets/%s), "
+            "never in a layout or a Python module. Then run\n"
+            "    python3 %s\n"
+            "and commit the layouts it writes with the change."
+            % (os.path.normpath(path), SCRIPT, source, where, source, SCRIPT))
+
+
 def main():
-    if len(sys.argv) > 2:
-        sys.exit("usage: make_layouts.py [assets folder]")
-    assets = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
-        os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
-    for file_name, make in SHEETS:
-        writer = make()
-        path = os.path.join(assets, file_name)
+    parser = argparse.ArgumentParser(description="Writes the generated sheet layouts.")
+    parser.add_argument("--check", action="store_true",
+                        help="write nothing; fail when a layout is not what would be written")
+    parser.add_argument("--sheets", default=os.path.join(HERE, "..", "..", "sheets"),
+                        help="the folder of the sheets' C++ sources holding the stem lists")
+    parser.add_argument("assets", nargs="?", default=os.path.join(HERE, "..", "..", "assets"))
+    args = parser.parse_args()
+    stems.use_folder(args.sheets)
+    problems = []
+    for file_name, module, function, source in SHEETS:
+        try:
+            writer = getattr(importlib.import_module(module), function)()
+        except stems.StemListError as error:
+            sys.exit("%s: %s" % (SCRIPT, error))
+        path = os.path.join(args.assets, file_name)
+        text = writer.finish()
+        if args.check:
+            problem = check(path, text, source)
+            if problem:
+                problems.append(problem)
+            continue
         with open(path, "w", encoding="utf-8", newline="\n") as out:
-            out.write(writer.finish())
+            out.write(text)
         summary = ", ".join("%d %s" % (n, c) for c, n in sorted(writer.counts.items()))
         print("%s: %s" % (os.path.normpath(path), summary))
+    if problems:
+        sys.exit("\n\n".join(problems))
 
 
 if __name__ == "__main__":
