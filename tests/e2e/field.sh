@@ -7,8 +7,9 @@ set -u
 exe=$(realpath "$1")
 . "$(dirname "$0")/tree_checks.sh"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/../harness.sh"
+new_work_dir
+trap remove_work_dir EXIT
 
 # run_from <folder> <args...>: runs the installer there without a display; sets STATUS, and the
 # files out.txt and err.txt.

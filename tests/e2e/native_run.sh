@@ -5,8 +5,9 @@ set -u
 exe=$(realpath "$1")
 . "$(dirname "$0")/tree_checks.sh"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/../harness.sh"
+new_work_dir
+trap remove_work_dir EXIT
 # The host's z: is "/", so the database folders are asked for under /mysql/data, which this
 # test must leave as it found it.
 mysql_before=$([ -e /mysql ] && echo present || echo absent)

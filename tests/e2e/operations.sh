@@ -7,8 +7,9 @@ set -u
 exe=$(realpath "$1")
 . "$(dirname "$0")/tree_checks.sh"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/../harness.sh"
+new_work_dir
+trap remove_work_dir EXIT
 
 # run_here <folder> <args...>: runs the installer there; sets STATUS, OUT and ERR files.
 run_here() {
