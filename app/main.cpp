@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
   // The root is chosen before the log is opened, so that a log inside the tree the run writes
   // is refused before anything is written; a root that cannot be used is still logged.
   const std::optional<varnel::InstallRoot> root =
-      varnel::ChooseInstallRoot(*files, options->root, error);
+      varnel::ChooseInstallRoot(*files, options->root, error, varnel::RootOptionName(*options));
   if (root) record.SetRoot(files->FullPath(root->Folder()));
   if (options->report) {
     // A report inside the tree is refused, and not written there either.

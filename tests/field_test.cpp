@@ -41,6 +41,16 @@ class LostFolder : public platform::FileSystemWrapper {
   }
 };
 
+// A file system whose current folder is the operating system's /etc.
+class InSystemFolder : public platform::FileSystemWrapper {
+ public:
+  using FileSystemWrapper::FileSystemWrapper;
+  platform::Status CurrentDirectory(std::string& directory) override {
+    directory = "z:\\etc";
+    return platform::Status();
+  }
+};
+
 class RootChoiceTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -93,6 +103,24 @@ TEST_F(RootChoiceTest, ACurrentFolderThatCannotBeReadIsNeverTaken) {
   // A folder given on purpose does not need it.
   error.clear();
   const auto root = ChooseInstallRoot(lost, "d:\\sistemas\\vexon7", error);
+  ASSERT_TRUE(root) << error;
+  EXPECT_EQ(root->Folder(), "d:\\sistemas\\vexon7");
+}
+
+// Started in a folder of the operating system: refused, telling how to give the product's
+// folder in the terms of the command line used; a folder given on purpose is taken.
+TEST_F(RootChoiceTest, ASystemFolderIsRefusedNamingTheOptionToGive) {
+  InSystemFolder system(files);
+  for (const char* option : {"--root", "/DIR= or --root"}) {
+    std::string error;
+    EXPECT_FALSE(ChooseInstallRoot(system, std::nullopt, error, option));
+    EXPECT_EQ(error,
+              "z:\\etc is a folder of the operating system, not the product's folder; nothing "
+              "was installed. Start instalador from the product's folder, or give " +
+                  std::string(option) + ".");
+  }
+  std::string error;
+  const auto root = ChooseInstallRoot(system, "d:\\sistemas\\vexon7", error, "--root");
   ASSERT_TRUE(root) << error;
   EXPECT_EQ(root->Folder(), "d:\\sistemas\\vexon7");
 }
