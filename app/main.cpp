@@ -117,7 +117,11 @@ int main(int argc, char** argv) {
   };
 
   std::unique_ptr<platform::Screen> screen;
-  if (install) screen = platform::MakeNativeScreen(/*window=*/!options->silent);
+  if (install) {
+    screen = platform::MakeNativeScreen(/*window=*/!options->silent);
+    // The run ends, on a terminal, with the summary line its log gets.
+    record.SummaryTo([&screen](const std::string& line) { screen->ShowSummary(line); });
+  }
   // A message before the run starts: in the error box of an installation, else on stderr.
   const auto tell = [&](const std::string& text) {
     if (screen)
