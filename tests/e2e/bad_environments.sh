@@ -404,8 +404,8 @@ tree_log_kept() {
     fail "$1: the log: $(tail -1 "$work/case/x/run.log")"
 }
 
-# The progress lines of a run are not its messages.
-messages() { grep -v '^Instalador \[' "$work/err.txt"; }
+# The progress lines of a run, and the summary line it ends with, are not its messages.
+messages() { grep -v -e '^Instalador \[' -e '^end: [0-9]* planned, ' "$work/err.txt"; }
 
 # name | what stands in the way | how it runs | exit code | message | tree
 # The message is a fixed text that must be among the messages, where @ROOT@ stands for the
