@@ -6,6 +6,9 @@
 .PHONY: run test bench deps native windows msi sanitizers sign clean
 
 DEMO := build/demo/vexon7
+# Every test's time limit times this, for a slower machine: make test VARNEL_TIMEOUT_SCALE=2
+# (CONTRIBUTING.md). Given, it is written into the native and sanitizer configurations.
+TIMEOUT_SCALE = $(if $(VARNEL_TIMEOUT_SCALE),-DVARNEL_TIMEOUT_SCALE=$(VARNEL_TIMEOUT_SCALE))
 
 deps:
 	@scripts/install-deps.sh
@@ -23,7 +26,7 @@ msi: windows
 	cmake --build --preset windows --target msi
 
 sanitizers: deps
-	cmake --preset sanitizers >/dev/null
+	cmake --preset sanitizers $(TIMEOUT_SCALE) >/dev/null
 	cmake --build --preset sanitizers
 
 run: native
@@ -32,7 +35,8 @@ run: native
 	@echo "Installed under $(DEMO)/btn: $$(find $(DEMO)/btn -type f | wc -l) files in $$(ls $(DEMO)/btn | wc -l) edition folders"
 
 test: msi sanitizers
-	cmake --preset native -DVARNEL_WINDOWS_EXE=$(CURDIR)/build/windows/instalador.exe >/dev/null
+	cmake --preset native -DVARNEL_WINDOWS_EXE=$(CURDIR)/build/windows/instalador.exe \
+	  $(TIMEOUT_SCALE) >/dev/null
 	cmake --build --preset native
 	@# Every test runs on a temporary install root. A run on an empty root makes /btn at the
 	@# machine's root; that has happened once, so its appearing fails the tests.

@@ -143,6 +143,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     std::string value;
+    // Every argument that starts with "/" is a switch or refused below.
+    if (arg.starts_with('/')) options.installerSwitches = true;
     if (arg == "--silent" || AnySwitch(arg, kSilentSwitches)) {
       options.silent = true;
     } else if (AnySwitch(arg, kIgnoredSwitches) ||
@@ -240,6 +242,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
   return options;
 }
 
+std::string RootOptionName(const Options& options) {
+  return options.installerSwitches ? "/DIR= or --root" : "--root";
+}
+
 std::optional<std::string> NamedLog(const std::vector<std::string>& args) {
   // A /D= that the Windows build kept as one argument may hold the log's switch among its words.
   std::vector<std::string> words;
@@ -283,7 +289,7 @@ std::string HelpText() {
              "  --list         print the write plan: path, sheet, routine, component, slot and\n"
              "                 size of every write, tab-separated, in order; writes nothing\n"
              "  --help         this text\n"
-             "  --version      the program's version\n"
+             "  --version      the program's version and copyright\n"
              "\n"
              "Switches of installer templates, in any letter case: /SILENT, /VERYSILENT,\n"
              "/SUPPRESSMSGBOXES, /S and /QN are --silent; /DIR=FOLDER is --root, and so is\n"

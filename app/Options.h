@@ -31,6 +31,9 @@ struct Options {
   std::optional<std::string> report;
   // How long to wait, in seconds, for another installation holding the install root to end.
   int waitSeconds = 0;
+  // The command line used installer-style switches (/SILENT, /DIR=, /LOG=, ...): whoever wrote
+  // it knows the switches, so messages name /DIR= beside --root.
+  bool installerSwitches = false;
 };
 
 // Exit codes: what deployment tools read.
@@ -54,6 +57,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
 // last one as for ParseOptions, looked for in a line ParseOptions refuses too, so that the
 // refusal reaches the log the deployment tool reads.
 std::optional<std::string> NamedLog(const std::vector<std::string>& args);
+
+// How a message names the option that gives the install root: "--root", or "/DIR= or --root"
+// for a command line of installer-style switches.
+std::string RootOptionName(const Options& options);
 
 // The text of --help.
 std::string HelpText();

@@ -18,7 +18,7 @@ std::string CurrentFolderUnreadable(platform::FileSystem& files, const std::stri
 
 std::optional<InstallRoot> ChooseInstallRoot(platform::FileSystem& files,
                                              const std::optional<std::string>& given,
-                                             std::string& error) {
+                                             std::string& error, std::string_view rootOption) {
   if (given) {
     const std::string folder = files.FullPath(*given);
     std::vector<std::string> names;
@@ -52,7 +52,8 @@ std::optional<InstallRoot> ChooseInstallRoot(platform::FileSystem& files,
   if (platform::IsSystemFolder(files.FullPath(root.Folder()))) {
     error = files.FullPath(root.Folder()) +
             " is a folder of the operating system, not the product's folder; nothing was "
-            "installed. Start instalador from the product's folder, or give --root.";
+            "installed. Start instalador from the product's folder, or give " +
+            std::string(rootOption) + ".";
     return std::nullopt;
   }
   return root;

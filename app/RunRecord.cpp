@@ -285,7 +285,9 @@ int RunRecord::FinishLocked(int exitCode) {
       if (code == kExitDone) code = kExitError;
     }
   }
-  WriteLine(SummaryLine(code, seconds));
+  const std::string summary = SummaryLine(code, seconds);
+  WriteLine(summary);
+  if (summaryTo_) summaryTo_(summary);
   CloseLog();
   if (logFailed_ && code == kExitDone) code = kExitError;
   return code;

@@ -18,6 +18,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "export/InstallRoot.h"
@@ -77,6 +78,9 @@ class RunRecord : public RunEvents {
   void NotInstalling() { installing_ = false; }
   // What the report names as the install root, once it is known.
   void SetRoot(const std::string& root) { root_ = root; }
+  // Who hears an installation's summary line (without the log's time and process id) when the
+  // run finishes, whether or not a log is kept: the terminal shows it.
+  void SummaryTo(std::function<void(const std::string&)> hear) { summaryTo_ = std::move(hear); }
 
   // One line with the time and process id in front; nothing when no log is kept. Safe from
   // any thread.
@@ -121,6 +125,7 @@ class RunRecord : public RunEvents {
 
   platform::FileSystem& files_;
   std::function<void(const std::string&)> complain_;
+  std::function<void(const std::string&)> summaryTo_;
   std::string version_;
   mutable std::mutex mutex_;
   std::unique_ptr<platform::File> log_;

@@ -117,7 +117,11 @@ int main(int argc, char** argv) {
   };
 
   std::unique_ptr<platform::Screen> screen;
-  if (install) screen = platform::MakeNativeScreen(/*window=*/!options->silent);
+  if (install) {
+    screen = platform::MakeNativeScreen(/*window=*/!options->silent);
+    // The run ends, on a terminal, with the summary line its log gets.
+    record.SummaryTo([&screen](const std::string& line) { screen->ShowSummary(line); });
+  }
   // A message before the run starts: in the error box of an installation, else on stderr.
   const auto tell = [&](const std::string& text) {
     if (screen)
@@ -135,7 +139,7 @@ int main(int argc, char** argv) {
   // The root is chosen before the log is opened, so that a log inside the tree the run writes
   // is refused before anything is written; a root that cannot be used is still logged.
   const std::optional<varnel::InstallRoot> root =
-      varnel::ChooseInstallRoot(*files, options->root, error);
+      varnel::ChooseInstallRoot(*files, options->root, error, varnel::RootOptionName(*options));
   if (root) record.SetRoot(files->FullPath(root->Folder()));
   if (options->report) {
     // A report inside the tree is refused, and not written there either.

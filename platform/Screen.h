@@ -24,6 +24,9 @@ class Screen {
   // The detail behind the error just shown (the file, the system's reason), for a technician
   // reading a terminal; a window front leaves it out of the box.
   virtual void ShowDetail(const std::string& detail) { (void)detail; }
+  // The run's summary line, the last line its log gets, for whoever reads a terminal; a window
+  // front shows nothing. May be called from another thread than the run's (a stop signal's).
+  virtual void ShowSummary(const std::string& line) { (void)line; }
 
   // Dispatches window messages until `terminated` answers true or no form window is shown any
   // more (nothing the user could close to end the loop). `terminated` is asked between

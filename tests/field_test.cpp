@@ -41,6 +41,16 @@ class LostFolder : public platform::FileSystemWrapper {
   }
 };
 
+// A file system whose current folder is the operating system's /etc.
+class InSystemFolder : public platform::FileSystemWrapper {
+ public:
+  using FileSystemWrapper::FileSystemWrapper;
+  platform::Status CurrentDirectory(std::string& directory) override {
+    directory = "z:\\etc";
+    return platform::Status();
+  }
+};
+
 class RootChoiceTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -93,6 +103,24 @@ TEST_F(RootChoiceTest, ACurrentFolderThatCannotBeReadIsNeverTaken) {
   // A folder given on purpose does not need it.
   error.clear();
   const auto root = ChooseInstallRoot(lost, "d:\\sistemas\\vexon7", error);
+  ASSERT_TRUE(root) << error;
+  EXPECT_EQ(root->Folder(), "d:\\sistemas\\vexon7");
+}
+
+// Started in a folder of the operating system: refused, telling how to give the product's
+// folder in the terms of the command line used; a folder given on purpose is taken.
+TEST_F(RootChoiceTest, ASystemFolderIsRefusedNamingTheOptionToGive) {
+  InSystemFolder system(files);
+  for (const char* option : {"--root", "/DIR= or --root"}) {
+    std::string error;
+    EXPECT_FALSE(ChooseInstallRoot(system, std::nullopt, error, option));
+    EXPECT_EQ(error,
+              "z:\\etc is a folder of the operating system, not the product's folder; nothing "
+              "was installed. Start instalador from the product's folder, or give " +
+                  std::string(option) + ".");
+  }
+  std::string error;
+  const auto root = ChooseInstallRoot(system, "d:\\sistemas\\vexon7", error, "--root");
   ASSERT_TRUE(root) << error;
   EXPECT_EQ(root->Folder(), "d:\\sistemas\\vexon7");
 }
@@ -233,6 +261,41 @@ TEST(RunLog, AFullDiskNamesTheFileAndTheReason) {
             std::string::npos)
       << shown;
   EXPECT_NE(shown.find("There is not enough space on the disk."), std::string::npos) << shown;
+}
+
+// The terminal gets the summary line the log ends with, as the program wires them: a run that
+// stops on a full disk ends its output with the same counts, time and exit code.
+TEST(RunLog, TheTerminalEndsWithTheLogsSummaryLine) {
+  TempDir tmp;
+  fs::create_directories(tmp / "vexon7");
+  platform::PosixFileSystem disk{{{'d', tmp.path().string()}}};
+  platform::FaultFileSystem files(disk);
+  files.DiskFullAfter(100000);
+  std::FILE* out = std::tmpfile();
+  platform::TerminalScreen screen(out);
+  RunRecord record(disk);
+  record.SummaryTo([&screen](const std::string& line) { screen.ShowSummary(line); });
+  ASSERT_TRUE(record.OpenLog("d:\\log.txt").ok());
+  const InstallRoot root = InstallRoot::FromDirectory("d:\\vexon7");
+  const int code =
+      RunInstaller({files, root, screen,
+                    [&record](int exitCode) { throw forms::ProcessExit{record.Finish(exitCode)}; },
+                    nullptr, &record});
+  EXPECT_EQ(code, 1);
+  std::string shown;
+  std::rewind(out);
+  for (int c; (c = std::fgetc(out)) != EOF;) shown += static_cast<char>(c);
+  std::fclose(out);
+  const std::string log = ReadText(tmp / "log.txt");
+  ASSERT_TRUE(log.ends_with("\n")) << log;
+  const std::string lastLogLine = log.substr(log.rfind('\n', log.size() - 2) + 1);
+  const std::size_t summaryAt = lastLogLine.find("] end: ");
+  ASSERT_NE(summaryAt, std::string::npos) << lastLogLine;
+  const std::string summary = lastLogLine.substr(summaryAt + 2);
+  EXPECT_TRUE(summary.starts_with("end: 9403 planned, ")) << summary;
+  EXPECT_TRUE(summary.ends_with(", exit code 1\n")) << summary;
+  EXPECT_NE(summary.find(" 1 failed, "), std::string::npos) << summary;
+  EXPECT_TRUE(shown.ends_with("\n" + summary)) << shown;
 }
 
 TEST(RunLog, ALogThatCannotBeOpenedIsAnError) {

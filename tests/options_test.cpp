@@ -187,6 +187,28 @@ TEST(Options, CommandLines) {
             "\"/SUPPRESSMSGBOXES\" follows it. Put it before /D=, or give /DIR=\"PATH\" instead.");
 }
 
+// A command line of installer-style switches is answered in its own terms: a message that tells
+// how to give the install root names /DIR= beside --root. A value that starts with "/" (a Linux
+// path after --root or --log) is not a switch.
+TEST(Options, InstallerSwitchesAreNamedInTheRootOption) {
+  const std::pair<std::vector<std::string>, const char*> cases[] = {
+      {{}, "--root"},
+      {{"--silent", "--root", "/srv/vexon7", "--log", "/tmp/i.log"}, "--root"},
+      {{"--root=/srv/vexon7", "--report=/tmp/r.json"}, "--root"},
+      {{"/VERYSILENT"}, "/DIR= or --root"},
+      {{"--silent", "/LOG=/tmp/i.log"}, "/DIR= or --root"},
+      {{"/SP-", "--repair"}, "/DIR= or --root"},
+      {{"--silent", "/D=/srv/vexon7"}, "/DIR= or --root"},
+      {{"--repair", "/repair"}, "/DIR= or --root"},
+  };
+  for (const auto& [args, name] : cases) {
+    std::string error;
+    const auto options = ParseOptions(args, error);
+    ASSERT_TRUE(options) << DescribeArguments(args) << ": " << error;
+    EXPECT_EQ(RootOptionName(*options), name) << DescribeArguments(args);
+  }
+}
+
 // A refused line still names its log, so the refusal reaches the log the deployment reads.
 TEST(Options, TheLogOfARefusedLine) {
   struct Case {

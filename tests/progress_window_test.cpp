@@ -360,7 +360,9 @@ TEST(ProgressWindowLayout, ALayoutTheWindowCannotDrawFailsToLoadNamingWhat) {
 }
 
 // The terminal front, through the same window: the output is read back from a temporary file.
-std::string RunOnTerminal(bool inPlace, int steps, bool error) {
+// A `summary` is shown after the last step while the window still stands, as the run's end
+// does (the process ends without destroying it).
+std::string RunOnTerminal(bool inPlace, int steps, bool error, const std::string& summary = "") {
   std::FILE* out = std::tmpfile();
   {
     TestRun run;
@@ -373,6 +375,7 @@ std::string RunOnTerminal(bool inPlace, int steps, bool error) {
     for (int i = 0; i < steps; ++i) ProgressStep();
     if (error) app.ShowException(forms::Exception("Stream write error"));
     ProgressStep();
+    if (!summary.empty()) screen.ShowSummary(summary);
   }
   std::rewind(out);
   std::string text;
@@ -402,6 +405,20 @@ TEST(TerminalProgress, RedrawsInPlaceOnATerminalAndEndsTheLineBeforeAnError) {
             "\rInstalador [........................................]   2%\n"
             "Varnel Configuração de ambiente: Stream write error.\n"
             "\rInstalador [#.......................................]   4%\n");
+}
+
+// The run's last words on a terminal: the gauge line at 100% is ended, so the summary line,
+// and after it the shell's prompt, start on lines of their own.
+TEST(TerminalProgress, TheSummaryLineFollowsTheGaugeOnALineOfItsOwn) {
+  const std::string summary =
+      "end: 9403 planned, 9403 written, 0 already right, 0 failed, 0 not attempted, 0.4 s, exit "
+      "code 0";
+  const std::string full = "Instalador [########################################] 100%";
+  const std::string inPlace = RunOnTerminal(true, kProgressSteps - 1, false, summary);
+  EXPECT_TRUE(inPlace.ends_with("\r" + full + "\n" + summary + "\n")) << inPlace;
+  const std::string lines = RunOnTerminal(false, kProgressSteps - 1, false, summary);
+  EXPECT_TRUE(lines.ends_with("\n" + full + "\n" + summary + "\n")) << lines;
+  EXPECT_EQ(lines.find('\r'), std::string::npos);
 }
 
 }  // namespace

@@ -33,14 +33,19 @@ class TerminalProgress : public ProgressWindow {
  public:
   TerminalProgress(std::shared_ptr<TerminalScreen::State> state, std::string caption)
       : state_(std::move(state)), caption_(std::move(caption)) {}
-  ~TerminalProgress() override { EndLine(*state_); }
+  ~TerminalProgress() override {
+    const std::lock_guard<std::mutex> hold(state_->printing);
+    EndLine(*state_);
+  }
 
   void Show() override {
+    const std::lock_guard<std::mutex> hold(state_->printing);
     if (shown_) return;
     shown_ = true;
     Print();
   }
   void Hide() override {
+    const std::lock_guard<std::mutex> hold(state_->printing);
     shown_ = false;
     EndLine(*state_);
   }
@@ -50,6 +55,7 @@ class TerminalProgress : public ProgressWindow {
   TextMask GaugeText(const std::string& /*text*/) override { return {}; }
 
   void DrawGauge(int percent, const Bitmap& pixels) override {
+    const std::lock_guard<std::mutex> hold(state_->printing);
     percent_ = percent;
     bar_.clear();
     for (int x = 0; x < pixels.width && pixels.height > 0; ++x)
@@ -77,14 +83,22 @@ class TerminalProgress : public ProgressWindow {
 }  // namespace
 
 void TerminalScreen::ShowError(const std::string& caption, const std::string& text) {
+  const std::lock_guard<std::mutex> hold(state_->printing);
   EndLine(*state_);
   Print(*state_, "%s: %s\n", caption.c_str(), text.c_str());
 }
 
 void TerminalScreen::ShowDetail(const std::string& detail) {
+  const std::lock_guard<std::mutex> hold(state_->printing);
   EndLine(*state_);
   std::fprintf(state_->out, "  %s\n", detail.c_str());
   std::fflush(state_->out);
+}
+
+void TerminalScreen::ShowSummary(const std::string& line) {
+  const std::lock_guard<std::mutex> hold(state_->printing);
+  EndLine(*state_);
+  Print(*state_, "%s\n", line.c_str());
 }
 
 void TerminalScreen::RunMessageLoop(const std::function<bool()>& terminated) {

@@ -21,8 +21,9 @@ pass() { echo "ok: $*"; }
 for tool in msiinfo msiextract wixl msibuild cmake; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (msitools, wixl)"; exit 1; }
 done
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/../harness.sh"
+new_work_dir
+trap remove_work_dir EXIT
 
 # The upgrade code administrators' tools and every earlier version know the product by.
 upgrade_code='{537CD9CD-9256-47CD-A6CC-16EF4A247480}'

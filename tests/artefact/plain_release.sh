@@ -13,8 +13,9 @@
 # take well under one.
 set -u
 src=$(realpath "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/../harness.sh"
+new_work_dir
+trap remove_work_dir EXIT
 failed=0
 fail() {
   echo "FAIL: $*"

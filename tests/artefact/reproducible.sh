@@ -11,8 +11,9 @@
 set -u
 src=$(realpath "$1")
 stores=$(realpath "$2")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/../harness.sh"
+new_work_dir
+trap remove_work_dir EXIT
 
 build() {
   local tree=$1

@@ -16,9 +16,10 @@ set -u
 exe=$(realpath "$1")
 . "$(dirname "$0")/tree_checks.sh"
 
-work=$(mktemp -d)
+. "$(dirname "$0")/../harness.sh"
+new_work_dir
 full_disk=""
-trap '[ -n "$full_disk" ] && umount "$full_disk"; chmod -R u+rwx "$work" 2>/dev/null; rm -rf "$work"' EXIT
+trap '[ -n "$full_disk" ] && umount "$full_disk"; remove_work_dir' EXIT
 chmod 755 "$work"
 
 # The runs of a normal user: the tests run as root here, so they drop to nobody, who then owns
@@ -265,7 +266,7 @@ run_log_at_lock() {
 # A pipe nobody reads as the log: refused at once (the timeout turns a hang into a failure).
 run_fifo_log() {
   mkfifo "$work/case/x/fifo.log"
-  (cd "$root" && timeout 120 "$exe" --silent --log "$work/case/x/fifo.log" </dev/null >/dev/null 2>"$work/err.txt")
+  (cd "$root" && timeout "$(scaled 120)" "$exe" --silent --log "$work/case/x/fifo.log" </dev/null >/dev/null 2>"$work/err.txt")
   STATUS=$?
 }
 run_dev_full_log() {
@@ -403,8 +404,8 @@ tree_log_kept() {
     fail "$1: the log: $(tail -1 "$work/case/x/run.log")"
 }
 
-# The progress lines of a run are not its messages.
-messages() { grep -v '^Instalador \[' "$work/err.txt"; }
+# The progress lines of a run, and the summary line it ends with, are not its messages.
+messages() { grep -v -e '^Instalador \[' -e '^end: [0-9]* planned, ' "$work/err.txt"; }
 
 # name | what stands in the way | how it runs | exit code | message | tree
 # The message is a fixed text that must be among the messages, where @ROOT@ stands for the

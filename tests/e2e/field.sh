@@ -7,8 +7,9 @@ set -u
 exe=$(realpath "$1")
 . "$(dirname "$0")/tree_checks.sh"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/../harness.sh"
+new_work_dir
+trap remove_work_dir EXIT
 
 # run_from <folder> <args...>: runs the installer there without a display; sets STATUS, and the
 # files out.txt and err.txt.
@@ -38,6 +39,11 @@ expect_status "a run started in /proc" 1 "$STATUS"
 expect_in "the refusal says what to do" "$work/err.txt" "Start instalador from the product's folder, or give --root."
 expect_in "the refusal is in the log" "$work/refused.log" "is a folder of the operating system"
 expect_in "the log ends with the exit code" "$work/refused.log" "exit code 1"
+# Started by a deployment tool with an installer's switches: the refusal names its switch too.
+run_from /proc /VERYSILENT "/LOG=$work/refused2.log"
+expect_status "/VERYSILENT in /proc" 1 "$STATUS"
+expect_in "the refusal names /DIR= for a command line of switches" "$work/err.txt" \
+  "Start instalador from the product's folder, or give /DIR= or --root."
 
 # --- the install root given on purpose, from the file system's root ---
 root="$work/r1/vexon7"

@@ -42,7 +42,8 @@ msi_cmake=$(realpath "$6")
 icon=$(realpath "$7")
 x64_wxs=$(realpath "$8")
 
-work=$(mktemp -d)
+. "$(dirname "$0")/../harness.sh"
+new_work_dir
 new_wine_prefix
 d="$work/d"
 mkdir -p "$d"

@@ -5,8 +5,9 @@ set -u
 exe=$(realpath "$1")
 . "$(dirname "$0")/tree_checks.sh"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/../harness.sh"
+new_work_dir
+trap remove_work_dir EXIT
 # The host's z: is "/", so the database folders are asked for under /mysql/data, which this
 # test must leave as it found it.
 mysql_before=$([ -e /mysql ] && echo present || echo absent)
@@ -62,6 +63,24 @@ expect_status "run from a current directory of $(echo -n "$deep/vexon7/dedudodev
 expect_no_errors "run from a long current directory" "$work/out.txt"
 expect_dirs "run from a long current directory" "$deep" vexon7 vexon7/dedudodevorud \
   $(btn_tree vexon7)
+
+# On a terminal the gauge is redrawn in place; the run ends its last line, then prints the
+# summary line its log gets (here through a pseudo-terminal, as a technician's shell sees it).
+mkdir -p "$work/t/vexon7"
+(cd "$work/t/vexon7" && DISPLAY= script -qec "'$exe' --log '$work/t/log.txt'" /dev/null \
+  </dev/null >"$work/tty.txt" 2>&1)
+expect_status "a run on a terminal" 0 "$?"
+tr -d '\r' <"$work/tty.txt" | tail -2 >"$work/tty-end.txt"
+summary=$(sed -n 's/^.*\] \(end: .*\)$/\1/p' "$work/t/log.txt" | tail -1)
+if [[ "$(head -1 "$work/tty-end.txt")" == *" 100%" ]] &&
+  [ "$(tail -1 "$work/tty-end.txt")" = "$summary" ] &&
+  [[ "$summary" == "end: 9403 planned, 9403 written, 0 already right, 0 failed, 0 not attempted, "*", exit code 0" ]]; then
+  pass "on a terminal the gauge's last line ends, then the log's summary line: $summary"
+else
+  fail "the terminal's last lines: $(od -c "$work/tty.txt" | tail -4); the log's summary: $summary"
+fi
+[ "$(tail -c 2 "$work/tty.txt" | od -An -c | tr -d ' ')" = '\r\n' ] &&
+  pass "the terminal's output ends with a line break" || fail "no line break at the end"
 
 mysql_after=$([ -e /mysql ] && echo present || echo absent)
 if [ "$mysql_before" = "$mysql_after" ]; then

@@ -7,8 +7,9 @@ set -u
 exe=$(realpath "$1")
 . "$(dirname "$0")/tree_checks.sh"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/../harness.sh"
+new_work_dir
+trap remove_work_dir EXIT
 
 # run_here <folder> <args...>: runs the installer there; sets STATUS, OUT and ERR files.
 run_here() {
@@ -26,6 +27,11 @@ grep -q -- '--verify' "$work/out.txt" && pass "--help lists the options" || fail
 run_here "$work/cli/vexon7" --version
 expect_status "--version" 0 "$STATUS"
 grep -q '^instalador ' "$work/out.txt" && pass "--version names the program" || fail "--version"
+grep -q '^Copyright ' "$work/out.txt" && pass "--version prints the copyright" ||
+  fail "--version: no copyright line in $(cat "$work/out.txt")"
+run_here "$work/cli/vexon7" --help
+grep -q -- "--version .*version and copyright" "$work/out.txt" &&
+  pass "--help says --version prints the copyright too" || fail "--help: $(grep -- --version "$work/out.txt")"
 run_here "$work/cli/vexon7" --bogus
 expect_status "an unknown argument" 2 "$STATUS"
 grep -q 'Unknown argument "--bogus"' "$work/err.txt" && pass "unknown argument: clear message" ||

@@ -37,13 +37,14 @@ if [ -z "${VARNEL_POWER_LOSS_NAMESPACE:-}" ]; then
   VARNEL_POWER_LOSS_NAMESPACE=1 exec unshare --mount --propagation private bash "$0" "$@"
 fi
 
-work=$(mktemp -d)
+. "$(dirname "$0")/../harness.sh"
+new_work_dir
 loop=
 mnt="$work/mnt"
 cleanup() {
   mountpoint -q "$mnt" 2>/dev/null && umount "$mnt"
   [ -n "$loop" ] && losetup -d "$loop"
-  rm -rf "$work"
+  remove_work_dir
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM HUP

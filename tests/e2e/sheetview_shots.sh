@@ -12,6 +12,7 @@ for tool in Xvfb openbox xdotool import convert; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
 done
 
+. "$(dirname "$0")/../harness.sh"
 rm -rf "$out"
 mkdir -p "$out"
 "$check" art "$out/art"
@@ -30,7 +31,7 @@ start_virtual_display "$out" || exit 1
 
 "$viewer" --file "$out/check.store" --page Teste --report >"$out/report.txt" 2>"$out/viewer.log" &
 pids=($! "${pids[@]}")
-for _ in $(seq 100); do grep -q '^ready' "$out/report.txt" && break; sleep 0.1; done
+for _ in $(seq "$(scaled 100)"); do grep -q '^ready' "$out/report.txt" && break; sleep 0.1; done
 grep -q '^ready' "$out/report.txt" || { echo "FAIL: the viewer did not come up"; cat "$out/viewer.log"; exit 1; }
 window=$(xdotool search --name '^sheetview$' | head -n 1)
 read -r _ tx ty _ _ < <(grep '^toggle ' "$out/report.txt")

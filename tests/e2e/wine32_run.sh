@@ -25,7 +25,8 @@ msi_cmake=$(realpath "$4")
 icon=$(realpath "$5")
 x64_wxs=$(realpath "$6")
 
-work=$(mktemp -d)
+. "$(dirname "$0")/../harness.sh"
+new_work_dir
 new_wine_prefix win32
 d="$work/d"
 mkdir -p "$d" "$work/native/vexon7"

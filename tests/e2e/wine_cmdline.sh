@@ -14,7 +14,8 @@ done
 [ -f "$1" ] || { echo "FAIL: $1 does not exist (build the windows preset first)"; exit 1; }
 exe=$(realpath "$1")
 
-work=$(mktemp -d)
+. "$(dirname "$0")/../harness.sh"
+new_work_dir
 new_wine_prefix
 d="$work/d"
 root="$d/Sistemas Varnel/vexon7"

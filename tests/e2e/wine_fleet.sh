@@ -10,7 +10,8 @@ set -u
 
 exe=$(realpath "$1")
 native=$(realpath "$2")
-work=$(mktemp -d)
+. "$(dirname "$0")/../harness.sh"
+new_work_dir
 new_wine_prefix
 
 # run_wine <args...>: instalador.exe from D:\, without a display; sets STATUS.

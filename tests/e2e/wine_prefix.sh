@@ -1,7 +1,7 @@
 # What the Windows end-to-end runs share: a throwaway Wine prefix for the whole script, drive D:
 # mapped onto a host folder, the exit code of a program started from a batch file, an install
 # root held locked by another process, and msiexec run as a deployment tool runs it. Sourced
-# after tree_checks.sh; needs $work.
+# after tree_checks.sh and tests/harness.sh; needs $work.
 
 # new_wine_prefix [win32]: a fresh prefix in $work/prefix, without a display: 64-bit Windows
 # (Wine's default, which runs 32-bit programs as 64-bit Windows does), or with win32 a 32-bit
@@ -12,7 +12,7 @@ new_wine_prefix() {
   export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   unset DISPLAY WAYLAND_DISPLAY WINEARCH
   [ "${1:-}" = win32 ] && export WINEARCH=win32
-  trap 'wineserver -k 2>/dev/null; chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
+  trap 'wineserver -k 2>/dev/null; remove_work_dir' EXIT
   if ! wineboot -i >"$work/boot.txt" 2>&1; then
     echo "FAIL: the Wine prefix could not be created"
     sed 's/^/  | /' "$work/boot.txt"
@@ -69,7 +69,7 @@ hold_root_lock() {
   rm -f "$HOLD_DRIVE/stop"
   (cd "$HOLD_DRIVE" && wine "$check" --hold-lock "$2" 'd:\stop' >"$work/hold.txt" 2>&1) &
   HOLDER=$!
-  for _ in $(seq 1 200); do grep -q held "$work/hold.txt" 2>/dev/null && break; sleep 0.1; done
+  for _ in $(seq 1 "$(scaled 200)"); do grep -q held "$work/hold.txt" 2>/dev/null && break; sleep 0.1; done
 }
 release_root_lock() {
   touch "$HOLD_DRIVE/stop"

@@ -28,7 +28,8 @@ exe=$(realpath "$1")
 check=$(realpath "$2")
 native=${3:+$(realpath "$3")}
 
-work=$(mktemp -d)
+. "$(dirname "$0")/../harness.sh"
+new_work_dir
 new_wine_prefix
 
 # expect_windows_cwd <unix folder> <windows path>: Wine names <unix folder> <windows path>, so a

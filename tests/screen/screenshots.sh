@@ -11,7 +11,8 @@
 # onto installed faces (wine_prefix.sh). Screenshots stay in ARTEFACT_DIR for a person to look at.
 set -u
 demo=$1 check=$2 installer=$3 stores=$4 shots=$5 runner=${6:-}
-work=$(mktemp -d)
+. "$(dirname "$0")/../harness.sh"
+new_work_dir
 if [ "$runner" = wine ]; then
   command -v wine >/dev/null || { echo "FAIL: wine is missing"; exit 1; }
   [ -f "$demo" ] && [ -f "$installer" ] || { echo "FAIL: no Windows build at $demo"; exit 1; }
@@ -32,7 +33,7 @@ cleanup() {
   [ "$runner" = wine ] && wineserver -k 2>/dev/null
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
   wait 2>/dev/null
-  rm -rf "$work"
+  remove_work_dir
 }
 trap cleanup EXIT
 
@@ -53,7 +54,7 @@ fi
 # the client area, the window manager drawing the frame.
 # Waits up to 10 s for process $1 to end; one still running then is killed and fails this.
 ends_within_10s() {
-  for _ in $(seq 100); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
+  for _ in $(seq "$(scaled 100)"); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
   kill "$1"
   return 1
 }
@@ -61,7 +62,7 @@ ends_within_10s() {
 # Runs the command until it succeeds, for up to 10 s: for what the window manager sets a moment
 # after a window is mapped.
 within_10s() {
-  for _ in $(seq 100); do "$@" && return 0; sleep 0.1; done
+  for _ in $(seq "$(scaled 100)"); do "$@" && return 0; sleep 0.1; done
   return 1
 }
 
@@ -80,7 +81,7 @@ shoot() {
   shift
   run "$demo" "$work/$name.stop" "$work/picture.jpg" steps "$@" >"$work/$name.out" 2>&1 &
   local pid=$!
-  for _ in $(seq 300); do grep -q ready "$work/$name.out" && break; sleep 0.1; done
+  for _ in $(seq "$(scaled 300)"); do grep -q ready "$work/$name.out" && break; sleep 0.1; done
   sleep 1
   if [ -n "$before_shot" ]; then
     $before_shot
@@ -146,7 +147,7 @@ error_box() {
   local name=$1 box pid rc
   run "$demo" "$work/$name.stop" "$work/picture.jpg" error >"$work/$name.out" 2>&1 &
   pid=$!
-  box=$(timeout 10 xdotool search --sync --name "^$title\$" | head -1)
+  box=$(timeout "$(scaled 10)" xdotool search --sync --name "^$title\$" | head -1)
   if [ -z "$box" ]; then
     fail "$name: no window named '$title'"
     kill "$pid"
@@ -249,7 +250,7 @@ python3 "$(dirname "$0")/damage_store.py" "$installer" "$stores/TPictureShow.sto
 # wait_for NAME: the first window of that exact title, once it is there (empty after 30 s).
 wait_for() {
   local window=
-  for _ in $(seq 300); do
+  for _ in $(seq "$(scaled 300)"); do
     window=$(xdotool search --name "^$1\$" 2>/dev/null | head -1)
     [ -n "$window" ] && break
     sleep 0.1
@@ -282,7 +283,7 @@ for closed in Instalador FormProceda; do
   mkdir -p "$root"
   (cd "$root" && run "$damaged") >"$work/cannot_start.out" 2>&1 &
   pid=$!
-  box=$(timeout 60 xdotool search --sync --name "^$title\$" | head -1)
+  box=$(timeout "$(scaled 60)" xdotool search --sync --name "^$title\$" | head -1)
   if [ -z "$box" ]; then
     fail "no error box '$title'"
     kill "$pid"

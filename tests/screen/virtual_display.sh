@@ -16,7 +16,7 @@ start_virtual_display() {
   local xvfb=$!
   pids+=("$xvfb")
   # Xvfb writes the display's number, a line, once it accepts connections.
-  for _ in $(seq 300); do
+  for _ in $(seq "$(scaled 300)"); do
     [ "$(wc -l <"$dir/display" 2>/dev/null || echo 0)" -ge 1 ] && number=$(head -1 "$dir/display") && break
     kill -0 "$xvfb" 2>/dev/null || break
     sleep 0.1
@@ -31,7 +31,7 @@ start_virtual_display() {
     openbox >"$dir/openbox.log" 2>&1 &
     openbox_pid=$!
     pids+=("$openbox_pid")
-    for _ in $(seq 300); do
+    for _ in $(seq "$(scaled 300)"); do
       if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
         return 0
       fi
