@@ -90,6 +90,7 @@ class TSheet : public forms::TForm {
   void CreateSheet(S*& variable) {
     // This sheet's closes are told as its own before the next sheet writes.
     SettleCloses(true);
+    ShowCloseFailures();
     CreateSheetGuarded(Application(), variable, context_);
   }
 
