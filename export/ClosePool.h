@@ -5,10 +5,15 @@
 // reporting a deferred write error) is kept, with the ticket the file was handed over with, for
 // whoever hands the files over to collect: the pool itself never touches the file system.
 //
+// Waking a thread costs more than a fast close (under Wine each wake is a round trip to the
+// server), so the threads are woken a batch of files at a time: a sleeping thread is woken when
+// the queue holds a whole batch, or when someone waits for the closes. A thread awake takes
+// files until the queue is empty, so when closes are slow the queue fills and wakes the others.
 // The queue is bounded: a writer faster than the closes waits for room, so the open handles
 // stay few. The threads start with the first file handed over.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -24,42 +29,44 @@ namespace varnel {
 
 class ClosePool {
  public:
-  // See "Closing off the writing thread" in docs/ARCHITECTURE.md for how these were chosen.
-  static constexpr std::size_t kThreads = 4;
-  static constexpr std::size_t kQueued = 64;
-
-  // A close that has finished: the file's ticket and the close's outcome.
-  struct Closed {
+  // A close that failed: the file's ticket and the close's error.
+  struct Failed {
     std::size_t ticket = 0;
     platform::Status status;
   };
 
-  explicit ClosePool(std::size_t threads = kThreads, std::size_t queued = kQueued);
+  // The run's pool: see "Closing off the writing thread" in docs/ARCHITECTURE.md for how its
+  // threads, queue and batch were chosen.
+  ClosePool();
+  ClosePool(std::size_t threads, std::size_t queued, std::size_t batch);
   // Closes every file still queued, then ends the threads.
   ~ClosePool();
   ClosePool(const ClosePool&) = delete;
   ClosePool& operator=(const ClosePool&) = delete;
 
   // Hands `file` over to be closed on one of the pool's threads, waiting while the queue is
-  // full. Returns the ticket its outcome will carry (1, 2, ... in the order handed over).
+  // full. Returns the ticket a failure will carry (1, 2, ... in the order handed over).
   std::size_t Close(std::unique_ptr<platform::File> file);
-  // The closes finished since the last call, successes too, in no particular order; with
-  // `wait`, after every file handed over so far has been closed.
-  std::vector<Closed> Take(bool wait);
+  // The closes that failed since the last call; with `wait`, once every file handed over so far
+  // has been closed.
+  std::vector<Failed> TakeFailures(bool wait);
 
  private:
   void Work();
 
   const std::size_t threadCount_;
   const std::size_t queued_;
+  const std::size_t batch_;
   std::mutex mutex_;
-  std::condition_variable work_;  // a file queued, or the pool ends
-  std::condition_variable room_;  // a file taken off the queue
-  std::condition_variable done_;  // a close finished
+  std::condition_variable work_;  // a batch queued, someone waits, or the pool ends
+  std::condition_variable room_;  // a file taken off a full queue
+  std::condition_variable done_;  // the last file handed over closed
   std::deque<std::pair<std::size_t, std::unique_ptr<platform::File>>> queue_;
-  std::vector<Closed> finished_;
-  std::size_t handed_ = 0;  // files handed over
-  std::size_t closed_ = 0;  // closes finished
+  std::vector<Failed> failed_;
+  std::atomic<std::size_t> failedCount_{0};  // failed_.size(), read without the mutex
+  std::size_t handed_ = 0;                   // files handed over
+  std::size_t closed_ = 0;                   // closes finished
+  std::size_t waiting_ = 0;                  // callers waiting for room or for the closes
   bool ending_ = false;
   std::vector<std::thread> threads_;
 };

@@ -30,7 +30,8 @@ FileSink::FileSink(platform::FileSystem& files, bool repair)
 
 WriteOutcome FileSink::Write(const PlannedWrite& write, const forms::TGraphic& graphic) {
   // A file still being closed is finished before its path is looked at or written again.
-  if (!closingPaths_.empty() && closingPaths_.contains(Folded(write.path))) Collect(true);
+  std::string folded = Folded(write.path);
+  if (handedPaths_.contains(folded)) Collect(true);
   const UnpackAhead::Prepared file = graphic.Packed() ? ahead_.Take(graphic) : nullptr;
   const std::span<const std::uint8_t> prepared =
       file ? file->Bytes() : std::span<const std::uint8_t>();
@@ -47,8 +48,10 @@ WriteOutcome FileSink::Write(const PlannedWrite& write, const forms::TGraphic& g
     WriteGraphic(files_, graphic, write.path, prepared, &open);
   }
   if (open) {
-    closing_.emplace(closes_.Close(std::move(open)), write);
-    closingPaths_.insert(Folded(write.path));
+    // Tickets follow one another, so the write of ticket t is handed_[t - firstTicket_].
+    (void)closes_.Close(std::move(open));
+    handed_.push_back(write);
+    handedPaths_.insert(std::move(folded));
   }
   return WriteOutcome::kWritten;
 }
@@ -61,22 +64,22 @@ void FileSink::Coming(const std::vector<forms::TGraphic>& graphics) {
 }
 
 void FileSink::Collect(bool wait) {
-  for (ClosePool::Closed& closed : closes_.Take(wait)) {
-    const auto it = closing_.find(closed.ticket);
-    if (it == closing_.end()) continue;
-    PlannedWrite write = std::move(it->second);
-    closing_.erase(it);
-    closingPaths_.erase(Folded(write.path));
-    if (closed.status.ok()) continue;
+  for (ClosePool::Failed& failed : closes_.TakeFailures(wait)) {
+    PlannedWrite& write = handed_[failed.ticket - firstTicket_];
     // The system could not keep what was written: the file goes, so that it is not taken for
     // a good one and the next run writes it.
     platform::Status removed = files_.DeleteFile(write.path);
-    failed_.push_back({std::move(write), std::move(closed.status), std::move(removed)});
+    failed_.push_back({std::move(write), std::move(failed.status), std::move(removed)});
+  }
+  if (wait) {
+    firstTicket_ += handed_.size();
+    handed_.clear();
+    handedPaths_.clear();
   }
 }
 
 std::vector<FailedClose> FileSink::Settle(bool wait) {
-  if (!closing_.empty()) Collect(wait);
+  if (!handed_.empty()) Collect(wait);
   std::vector<FailedClose> failed;
   failed.swap(failed_);
   return failed;

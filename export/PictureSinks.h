@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -75,7 +74,8 @@ class FileSink : public PictureSink {
   std::vector<FailedClose> Settle(bool wait) override;
 
  private:
-  // Takes the finished closes into `failed_`, deleting the files whose close failed.
+  // Takes the failed closes into `failed_`, deleting their files; with `wait`, once every
+  // file handed to the pool is closed.
   void Collect(bool wait);
 
   platform::FileSystem& files_;
@@ -83,9 +83,11 @@ class FileSink : public PictureSink {
   std::vector<std::uint8_t> found_;  // what stands at a path, read for the comparison
   UnpackAhead ahead_;
   ClosePool closes_;
-  // The writes whose files are being closed, by ticket, and their paths (folded).
-  std::unordered_map<std::size_t, PlannedWrite> closing_;
-  std::unordered_set<std::string> closingPaths_;
+  // The writes handed to the pool since it last had closed them all, by ticket (the first one
+  // `firstTicket_`), and their paths (folded).
+  std::vector<PlannedWrite> handed_;
+  std::size_t firstTicket_ = 1;
+  std::unordered_set<std::string> handedPaths_;
   std::vector<FailedClose> failed_;  // not yet collected by Settle
 };
 

@@ -485,23 +485,25 @@ PlannedWrite WriteTo(const std::string& path) {
 }
 
 // The file sink closes the files it made while it writes the next ones: the first file's close
-// goes on only once three more files were made, which a close on the writing thread would
-// never see.
+// goes on only once 20 more files were made, which a close on the writing thread would never
+// see.
 TEST(FileSink, ClosesFilesWhileTheNextAreWritten) {
   ScratchFolder folder;
   platform::PosixFileSystem posix;
-  HeldFirstClose held(posix, 3);
+  HeldFirstClose held(posix, 20);
   const Bytes jpeg = MakeJpeg(16, 8);
+  std::vector<std::string> names;
+  for (int i = 0; i < 24; ++i) names.push_back(std::to_string(100 + i) + ".jpg");
   {
     FileSink sink(held);
-    for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"})
+    for (const std::string& name : names)
       EXPECT_EQ(sink.Write(WriteTo(folder.Windows() + "/" + name), Graphic(jpeg)),
                 WriteOutcome::kWritten);
     EXPECT_TRUE(sink.Settle(/*wait=*/true).empty());
   }
   EXPECT_TRUE(held.released);
-  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"a.jpg", "b.jpg", "c.jpg", "d.jpg"}));
-  EXPECT_EQ(ReadHostFile(folder.Host() / "a.jpg"), jpeg);
+  EXPECT_EQ(folder.Names(), names);
+  EXPECT_EQ(ReadHostFile(folder.Host() / names.front()), jpeg);
 }
 
 // A close that fails is found after the write returned: the file made new is deleted, and the
