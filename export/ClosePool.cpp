@@ -5,7 +5,7 @@ namespace varnel {
 namespace {
 
 // Measured with install_vs_tar's slow-close mode; see docs/ARCHITECTURE.md.
-constexpr std::size_t kThreads = 4;
+constexpr std::size_t kThreads = 8;
 constexpr std::size_t kQueued = 64;
 constexpr std::size_t kBatch = 8;
 
@@ -65,6 +65,11 @@ std::vector<ClosePool::Failed> ClosePool::TakeFailures(bool wait) {
 }
 
 void ClosePool::Work() {
+  // A thread takes a few files at a time (half a batch), so that the threads and the writer
+  // meet on the mutex seldom, while slow closes still spread over every thread.
+  const std::size_t take = batch_ / 2 == 0 ? 1 : batch_ / 2;
+  std::vector<std::pair<std::size_t, std::unique_ptr<platform::File>>> taken;
+  std::vector<Failed> failed;
   std::unique_lock<std::mutex> hold(mutex_);
   for (;;) {
     work_.wait(hold, [this] {
@@ -73,18 +78,24 @@ void ClosePool::Work() {
     // At the end the queue is still emptied: every file handed over is closed.
     if (queue_.empty()) return;
     while (!queue_.empty()) {
-      auto [ticket, file] = std::move(queue_.front());
-      queue_.pop_front();
-      if (waiting_ > 0) room_.notify_one();
-      hold.unlock();
-      platform::Status status = file->Close();
-      file.reset();
-      hold.lock();
-      if (!status.ok()) {
-        failed_.push_back({ticket, std::move(status)});
-        failedCount_.store(failed_.size(), std::memory_order_release);
+      while (!queue_.empty() && taken.size() < take) {
+        taken.push_back(std::move(queue_.front()));
+        queue_.pop_front();
       }
-      if (++closed_ == handed_ && waiting_ > 0) done_.notify_all();
+      if (waiting_ > 0) room_.notify_all();
+      hold.unlock();
+      for (auto& [ticket, file] : taken) {
+        if (platform::Status status = file->Close(); !status.ok())
+          failed.push_back({ticket, std::move(status)});
+        file.reset();
+      }
+      hold.lock();
+      for (Failed& one : failed) failed_.push_back(std::move(one));
+      failedCount_.store(failed_.size(), std::memory_order_release);
+      closed_ += taken.size();
+      taken.clear();
+      failed.clear();
+      if (closed_ == handed_ && waiting_ > 0) done_.notify_all();
     }
   }
 }
