@@ -54,6 +54,8 @@ test: msi sanitizers
 BENCH_BEFORE = $(if $(BEFORE),--before $(BEFORE)) $(if $(BEFORE_EXE),--before-exe $(BEFORE_EXE))
 bench: windows
 	build/native/install_vs_tar $(BENCH_BEFORE) --wine build/windows/write_floor.exe \
+	  --slow-close build/native/instalador_slowclose \
+	  --slow-close-exe build/windows/instalador_slowclose.exe \
 	  build/native/instalador /dev/shm build/windows/instalador.exe
 	build/native/install_vs_tar $(if $(BEFORE),--before $(BEFORE)) build/native/instalador \
 	  $(CURDIR)/build build/windows/instalador.exe

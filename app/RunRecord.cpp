@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "app/Options.h"
+#include "export/PictureFile.h"
 #include "forms/Forms.h"
 #include "platform/InstanceLock.h"
 #include "platform/System.h"
@@ -88,6 +89,11 @@ std::string Reason(const std::exception& error) {
       ours != nullptr && !ours->Detail().empty())
     reason += " (" + ours->Detail() + ")";
   return reason;
+}
+
+// ", N failed" in a sheet's line, when any of its files failed.
+std::string FailedPart(const SheetTally& tally) {
+  return tally.failed == 0 ? std::string() : ", " + std::to_string(tally.failed) + " failed";
 }
 
 }  // namespace
@@ -240,8 +246,9 @@ void RunRecord::Stopped(int signal) {
     tally.state = SheetTally::State::kStopped;
     tally.why = signalled_;
     WriteLine("sheet " + tally.sheet + ": stopped after " + std::to_string(tally.written) +
-              " files written, " + std::to_string(tally.alreadyRight) + " already right, " +
-              std::to_string(tally.NotAttempted()) + " not attempted: " + tally.why);
+              " files written, " + std::to_string(tally.alreadyRight) + " already right" +
+              FailedPart(tally) + ", " + std::to_string(tally.NotAttempted()) +
+              " not attempted: " + tally.why);
   }
   (void)FinishLocked(128 + signal);
 }
@@ -361,6 +368,19 @@ void RunRecord::FileFailed(const PlannedWrite& write, const std::exception& erro
                        write.sheet + " " + write.component + "." + write.slot, Reason(error)});
 }
 
+void RunRecord::FileCloseFailed(const PlannedWrite& write, const platform::Status& why,
+                                const platform::Status& removed) {
+  const std::lock_guard<std::mutex> hold(mutex_);
+  SheetTally& tally = Tally(write.sheet);
+  if (tally.written > 0) --tally.written;
+  ++tally.failed;
+  std::string reason = CannotCloseText(files_, write.path, why);
+  reason += removed.ok() ? "; removed" : "; not removed: " + removed.text();
+  const std::string picture = write.sheet + " " + write.component + "." + write.slot;
+  WriteLine("file failed: " + reason + " (picture " + picture + ")");
+  failures_.push_back({files_.FullPath(write.path), picture, std::move(reason)});
+}
+
 void RunRecord::FileAlreadyRight(const PlannedWrite& write) {
   const std::lock_guard<std::mutex> hold(mutex_);
   ++Tally(write.sheet).alreadyRight;
@@ -374,13 +394,13 @@ void RunRecord::SheetEnded(const std::string& sheet, std::size_t written,
   if (error == nullptr) {
     tally.state = SheetTally::State::kDone;
     WriteLine("sheet " + sheet + ": done, " + std::to_string(written) + " files written, " +
-              std::to_string(tally.alreadyRight) + " already right");
+              std::to_string(tally.alreadyRight) + " already right" + FailedPart(tally));
     return;
   }
   tally.state = SheetTally::State::kStopped;
   tally.why = error->what();
   WriteLine("sheet " + sheet + ": stopped after " + std::to_string(written) + " files written, " +
-            std::to_string(tally.alreadyRight) + " already right, " +
+            std::to_string(tally.alreadyRight) + " already right" + FailedPart(tally) + ", " +
             std::to_string(tally.NotAttempted()) + " not attempted: " + error->what());
 }
 

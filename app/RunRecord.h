@@ -99,6 +99,8 @@ class RunRecord : public RunEvents {
   void FolderNotCreated(const std::string& path, const platform::Status& why) override;
   void FileWritten(const PlannedWrite& write) override;
   void FileFailed(const PlannedWrite& write, const std::exception& error) override;
+  void FileCloseFailed(const PlannedWrite& write, const platform::Status& why,
+                       const platform::Status& removed) override;
   void FileAlreadyRight(const PlannedWrite& write) override;
   void SheetEnded(const std::string& sheet, std::size_t written,
                   const std::exception* error) override;

@@ -22,6 +22,12 @@ class GatedSink : public PictureSink {
     return outcome;
   }
   void Coming(const std::vector<forms::TGraphic>& graphics) override { next_.Coming(graphics); }
+  // The files' closes are collected holding the gate too: a file whose close failed is
+  // deleted before a stop can end the process.
+  std::vector<FailedClose> Settle(bool wait) override {
+    const std::lock_guard<std::mutex> hold(gate_);
+    return next_.Settle(wait);
+  }
   // The files written so far; read holding the gate.
   std::size_t Written() const { return written_; }
 

@@ -14,6 +14,7 @@
 #include "app/Plan.h"
 #include "app/Program.h"
 #include "app/Root.h"
+#include "app/RunFileSystem.h"
 #include "app/RunRecord.h"
 #include "app/StopGate.h"
 #include "platform/InstanceLock.h"
@@ -87,7 +88,7 @@ int main(int argc, char** argv) {
       break;
   }
 
-  auto files = platform::MakeNativeFileSystem();
+  auto files = varnel::MakeRunFileSystem();
   // A log or report that fails is said once on stderr; the run goes on and ends with an error.
   varnel::RunRecord record(
       *files,
@@ -103,10 +104,15 @@ int main(int argc, char** argv) {
   platform::RootLock lock;
   std::optional<varnel::FileSink> fileSink;
   std::optional<varnel::GatedSink> gatedSink;
-  // SIGINT, SIGTERM or SIGHUP: the file in hand is finished, the stop is logged (and reported)
-  // and the lock given up as at a normal end, then the process ends by the signal.
+  // SIGINT, SIGTERM or SIGHUP: the file in hand is finished and the files written are closed,
+  // the stop is logged (and reported) and the lock given up as at a normal end, then the
+  // process ends by the signal.
   platform::StopOnSignals([&](int signal) {
     gate.lock();
+    // The files written so far are closed first; one whose close failed is told and removed.
+    if (fileSink)
+      for (const varnel::FailedClose& failed : fileSink->Settle(/*wait=*/true))
+        record.FileCloseFailed(failed.write, failed.why, failed.removed);
     record.Stopped(signal);
     lock.lock.reset();
   });

@@ -9,8 +9,16 @@
 //   - optionally an earlier build of the installer (--before), in the same rounds.
 // With --wine, the same for instalador.exe against the Windows build of the floor, under Wine.
 //
+// With --slow-close (and --slow-close-exe under Wine), the slow-close mode: every file's close
+// costs 2 ms (bench/SlowClose.h), as an antivirus scanning each file at its close would. A
+// complete run of instalador_slowclose, the installer built with that delay in its file system,
+// against the floor given the same delay after each close: what closing the 9,403 files one
+// after another costs (--slow-rounds of each, default 1, since the floor then takes ~19 s).
+//
 //   install_vs_tar [--rounds N] [--floor write_floor] [--before instalador]
 //                  [--wine write_floor.exe [--before-exe instalador.exe]]
+//                  [--slow-close instalador_slowclose [--slow-close-exe
+//                   instalador_slowclose.exe] [--slow-rounds N]]
 //                  <instalador> [work folder (default /dev/shm)] [instalador.exe]
 //
 // Prints the machine's load, the median of each figure, the ratios and their goals, the peak
@@ -30,10 +38,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "bench/SlowClose.h"
 
 extern char** environ;
 
@@ -144,12 +155,54 @@ void Ratio(const char* what, double value, const char* goal) {
   std::printf("  %-34s %7.2f   %s\n", what, value, goal);
 }
 
+// The slow-close rounds: a complete run of `installer` (the command, before its arguments)
+// and the floor (`floor`, the command and its --close-delay) in fresh roots, `rounds` times
+// each; `onHost` spells a host path as the programs take it. Prints the medians and the ratio;
+// false when a run failed.
+bool SlowCloseRounds(const std::vector<std::string>& installer, std::vector<std::string> floor,
+                     const fs::path& work, const fs::path& order, const fs::path& reference,
+                     const std::function<std::string(const fs::path&)>& onHost, int rounds,
+                     const char* where) {
+  floor.push_back("--close-delay");
+  floor.push_back(std::to_string(bench::kCloseDelay.count()));
+  floor.push_back(onHost(order));
+  floor.push_back(onHost(reference));
+  Series run;
+  std::vector<double> closing;
+  for (int i = 0; i < rounds; ++i) {
+    std::vector<std::string> command = installer;
+    command.push_back("--silent");
+    if (!run.Add(Run(command, FreshRoot(work, "s")), "a slow-close installation", i)) return false;
+    const fs::path f = FreshRoot(work, "sf");
+    const fs::path floorOut = work / "floor.txt";
+    std::vector<std::string> floorCommand = floor;
+    floorCommand.push_back(onHost(f));
+    const Outcome o = Run(floorCommand, f, floorOut);
+    const auto written = FloorWrite(floorOut);
+    if (o.status != 0 || !written) {
+      std::fprintf(stderr, "the slow-close floor, round %d, ended with %d\n", i, o.status);
+      return false;
+    }
+    closing.push_back(*written);
+  }
+  fs::remove_all(work / "s");
+  fs::remove_all(work / "sf");
+  const double mr = run.Median(), mc = Median(closing);
+  std::printf("slow closes (%.1f ms each), %s, %d rounds (load at end: %s)\n",
+              bench::kCloseDelay.count() / 1000.0, where, rounds, Load().c_str());
+  Line("installer, complete run", mr);
+  Line("floor, files closed one by one", mc);
+  Ratio("complete run / closed one by one", mr / mc, "goal <= 0.3");
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int rounds = 5;
   fs::path floor = fs::path(argv[0]).parent_path() / "write_floor";
-  std::string before, wineFloor, beforeExe;
+  std::string before, wineFloor, beforeExe, slowClose, slowCloseExe;
+  int slowRounds = 1;
   std::vector<std::string> positional;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -164,6 +217,12 @@ int main(int argc, char** argv) {
       wineFloor = fs::absolute(argv[++i]).string();
     else if (a == "--before-exe" && hasValue)
       beforeExe = fs::absolute(argv[++i]).string();
+    else if (a == "--slow-close" && hasValue)
+      slowClose = fs::absolute(argv[++i]).string();
+    else if (a == "--slow-close-exe" && hasValue)
+      slowCloseExe = fs::absolute(argv[++i]).string();
+    else if (a == "--slow-rounds" && hasValue)
+      slowRounds = std::max(1, std::atoi(argv[++i]));
     else
       positional.push_back(a);
   }
@@ -171,6 +230,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: %s [--rounds N] [--floor write_floor] [--before instalador]\n"
                  "          [--wine write_floor.exe [--before-exe instalador.exe]]\n"
+                 "          [--slow-close instalador_slowclose [--slow-close-exe "
+                 "instalador_slowclose.exe]\n"
+                 "           [--slow-rounds N]]\n"
                  "          <instalador> [work folder] [instalador.exe]\n",
                  argv[0]);
     return 2;
@@ -264,6 +326,12 @@ int main(int argc, char** argv) {
     std::printf("  %-34s %7.1f MiB\n", "earlier build peak RSS",
                 std::max(beforeFresh.peakKiB, beforeRerun.peakKiB) / 1024.0);
 
+  if (!slowClose.empty() &&
+      !SlowCloseRounds(
+          {slowClose}, {floor.string()}, work, order, reference,
+          [](const fs::path& p) { return p.string(); }, slowRounds, "natively"))
+    return 1;
+
   const long zipped = SizeOf(zipfile);
   std::printf("sizes\n  %-34s %9ld bytes, %.2f of the zip\n", "instalador", SizeOf(exe),
               static_cast<double>(SizeOf(exe)) / zipped);
@@ -312,7 +380,14 @@ int main(int argc, char** argv) {
       if (!wineFloorProcess.Add(o, "the Windows floor", i) || !written) break;
       wineFloorWrite.push_back(*written);
     }
+    const bool slowDone =
+        slowCloseExe.empty() || SlowCloseRounds({"wine", slowCloseExe}, {"wine", wineFloor}, work,
+                                                order, reference, OnZ, slowRounds, "under Wine");
     Run({"wineserver", "-k"}, work);
+    if (!slowDone) {
+      fs::remove_all(work);
+      return 1;
+    }
     if (wineFloorWrite.size() == static_cast<std::size_t>(rounds)) {
       const double wr = wineRun.Median(), ww = Median(wineFloorWrite),
                    wp = wineFloorProcess.Median();

@@ -4,7 +4,11 @@
 // open (refusing an existing file), one write of the whole file, close. POSIX open/write/close
 // natively, CreateFileW/WriteFile/CloseHandle in the Windows build.
 //
-//   write_floor <order file> <source folder> <target folder>
+//   write_floor [--close-delay <microseconds>] <order file> <source folder> <target folder>
+//
+// With --close-delay, each close is followed by that long a sleep (the slow-close mode of
+// install_vs_tar, bench/SlowClose.h): what closing the files one after another costs when each
+// close is slow.
 //
 // The order file has one path a line, relative to both folders, "\" or "/" between names (the
 // paths of `instalador --list` with the install root cut off). Prints
@@ -12,6 +16,7 @@
 // and ends with 0, or with 1 and the reason when a file cannot be read or written.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <string>
@@ -27,6 +32,8 @@
 #include <cerrno>
 #include <cstring>
 #endif
+
+#include "bench/SlowClose.h"
 
 namespace {
 
@@ -52,7 +59,8 @@ bool MakeFolder(const std::string& path) {
          GetLastError() == ERROR_ALREADY_EXISTS;
 }
 
-bool WriteNew(const std::string& path, const std::vector<char>& bytes) {
+bool WriteNew(const std::string& path, const std::vector<char>& bytes,
+              std::chrono::microseconds closeDelay) {
   const HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
@@ -60,7 +68,9 @@ bool WriteNew(const std::string& path, const std::vector<char>& bytes) {
   const bool ok = bytes.empty() || (WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()),
                                               &written, nullptr) != 0 &&
                                     written == bytes.size());
-  return CloseHandle(file) != 0 && ok;
+  const bool closed = CloseHandle(file) != 0;
+  bench::CloseDelay(closeDelay);
+  return closed && ok;
 }
 #else
 constexpr char kSeparator = '/';
@@ -73,7 +83,8 @@ bool MakeFolder(const std::string& path) {
   return ::mkdir(path.c_str(), 0777) == 0 || errno == EEXIST;
 }
 
-bool WriteNew(const std::string& path, const std::vector<char>& bytes) {
+bool WriteNew(const std::string& path, const std::vector<char>& bytes,
+              std::chrono::microseconds closeDelay) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return false;
   std::size_t done = 0;
@@ -86,7 +97,9 @@ bool WriteNew(const std::string& path, const std::vector<char>& bytes) {
     }
     done += static_cast<std::size_t>(n);
   }
-  return ::close(fd) == 0;
+  const bool closed = ::close(fd) == 0;
+  bench::CloseDelay(closeDelay);
+  return closed;
 }
 #endif
 
@@ -104,8 +117,18 @@ std::string Join(const std::string& folder, const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::chrono::microseconds closeDelay{0};
+  if (argc == 6 && std::string(argv[1]) == "--close-delay") {
+    closeDelay = std::chrono::microseconds(std::atol(argv[2]));
+    bench::FineTimers();
+    argv += 2;
+    argc -= 2;
+  }
   if (argc != 4) {
-    std::fprintf(stderr, "usage: %s <order file> <source folder> <target folder>\n", argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s [--close-delay <microseconds>] <order file> <source folder> "
+                 "<target folder>\n",
+                 argv[0]);
     return 2;
   }
   std::ifstream order(argv[1]);
@@ -155,7 +178,7 @@ int main(int argc, char** argv) {
         }
       }
     }
-    if (!WriteNew(Join(target, paths[i]), contents[i])) {
+    if (!WriteNew(Join(target, paths[i]), contents[i], closeDelay)) {
       std::fprintf(stderr, "cannot write %s: %s\n", Join(target, paths[i]).c_str(),
                    Reason().c_str());
       return 1;

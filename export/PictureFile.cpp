@@ -122,7 +122,8 @@ std::span<const std::uint8_t> FileOf(const forms::TGraphic& graphic,
 }
 
 void WriteGraphic(platform::FileSystem& fs, const forms::TGraphic& graphic, const std::string& path,
-                  std::span<const std::uint8_t> prepared) {
+                  std::span<const std::uint8_t> prepared,
+                  std::unique_ptr<platform::File>* leftOpen) {
   prepared = FileOf(graphic, prepared);
   const std::array<Bytes, 1> parts{prepared};
   // A replacement's data is put on the disk before it takes the place of a good file, so a
@@ -137,10 +138,21 @@ void WriteGraphic(platform::FileSystem& fs, const forms::TGraphic& graphic, cons
 
   // Where nothing stands at the target there is no previous file to keep: the picture is
   // written in place, and a failed write deletes what it began. Refusing anything that exists
-  // (O_EXCL, CREATE_NEW) makes this safe against a file that appears meanwhile.
+  // (O_EXCL, CREATE_NEW) makes this safe against a file that appears meanwhile. Written, it is
+  // closed here or handed back open for the caller to close.
   std::unique_ptr<platform::File> file;
   if (const platform::Status created = fs.CreateFile(path, /*mustBeNew=*/true, file);
       created.ok()) {
+    if (leftOpen != nullptr) {
+      if (platform::Status written = file->WriteParts(parts); !written.ok()) {
+        (void)file->Close();
+        file.reset();
+        (void)fs.DeleteFile(path);
+        throw StreamWriteError(written);
+      }
+      *leftOpen = std::move(file);
+      return;
+    }
     if (const platform::Status written = writeAll(*file, /*flush=*/false); !written.ok()) {
       file.reset();
       (void)fs.DeleteFile(path);
@@ -175,6 +187,11 @@ void WriteGraphic(platform::FileSystem& fs, const forms::TGraphic& graphic, cons
     (void)fs.DeleteFile(temporary);
     throw CannotCreate(fs, path, moved);
   }
+}
+
+std::string CannotCloseText(platform::FileSystem& fs, const std::string& path,
+                            const platform::Status& why) {
+  return "Cannot close file \"" + fs.FullPath(path) + "\". " + TrimmedErrorText(why);
 }
 
 void SaveToFile(platform::FileSystem& fs, const forms::TPicture& picture, const std::string& path) {

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -26,8 +27,10 @@
 #include "forms/Picture.h"
 
 namespace platform {
+class File;
 class FileSystem;
-}
+class Status;
+}  // namespace platform
 
 namespace varnel {
 
@@ -57,8 +60,20 @@ std::span<const std::uint8_t> FileOf(const forms::TGraphic& graphic,
 
 // Writes the graphic's bytes to `path` as described above, in one write. The file is prepared
 // here, unless `prepared` already holds it (PrepareFile's bytes for this graphic).
+//
+// With `leftOpen`, a file made new is not closed: once written it is handed back there, open,
+// and the caller closes it, and deletes it when the close fails, since only the close can then
+// say that the system could not keep its data. A replacement is closed here all the same,
+// before its move (a refused move still raises "Cannot create file"); `leftOpen` then stays
+// empty.
 void WriteGraphic(platform::FileSystem& fs, const forms::TGraphic& graphic, const std::string& path,
-                  std::span<const std::uint8_t> prepared = {});
+                  std::span<const std::uint8_t> prepared = {},
+                  std::unique_ptr<platform::File>* leftOpen = nullptr);
+
+// What a failed close of the file at `path` is told as: "Cannot close file "<full path>".
+// <system text without trailing full stops>".
+std::string CannotCloseText(platform::FileSystem& fs, const std::string& path,
+                            const platform::Status& why);
 
 // SaveToFile of the picture: writes nothing, and reports nothing, when the picture is empty.
 void SaveToFile(platform::FileSystem& fs, const forms::TPicture& picture, const std::string& path);

@@ -6,14 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
+#include "export/ClosePool.h"
 #include "export/UnpackAhead.h"
 #include "forms/Picture.h"
-
-namespace platform {
-class FileSystem;
-}
+#include "platform/FileSystem.h"
 
 namespace varnel {
 
@@ -34,6 +33,15 @@ enum class WriteOutcome {
   kAlreadyRight,  // the file already held exactly these bytes and was left as it was
 };
 
+// A write the sink reported written whose file then failed to close (a network share can
+// report a deferred write error only then): the file, made new by the write, was deleted again
+// (`removed` says why not, when it could not be), so the next run writes it.
+struct FailedClose {
+  PlannedWrite write;
+  platform::Status why;
+  platform::Status removed;
+};
+
 class PictureSink {
  public:
   virtual ~PictureSink() = default;
@@ -41,23 +49,46 @@ class PictureSink {
   // The pictures of the writes about to come, in order (empty: none are known). A hint: the
   // writes themselves still decide what is written.
   virtual void Coming(const std::vector<forms::TGraphic>& graphics) { (void)graphics; }
+  // The writes whose file failed to close since the last call. A sink that finishes its files
+  // after Write returns (FileSink) says so here; with `wait`, once every file it wrote so far
+  // is finished.
+  virtual std::vector<FailedClose> Settle(bool wait) {
+    (void)wait;
+    return {};
+  }
 };
 
 // Writes each picture to its path through a file system, the files of the coming packed
 // pictures prepared ahead on a second thread (PrepareFile), which lives as long as the sink.
-// With `repair`, a file that already holds exactly the bytes it would get is left as it is
-// (not written, not replaced, its times kept): a repair of an intact tree writes nothing.
+// A file made new is closed by the sink's ClosePool while the next ones are written; Settle
+// collects the closes, deleting a file whose close failed. The file system is used only on
+// the calling thread (in Write and Settle). A path written again while its earlier file is
+// still being closed waits for that close first. With `repair`, a file that already holds
+// exactly the bytes it would get is left as it is (not written, not replaced, its times kept):
+// a repair of an intact tree writes nothing.
 class FileSink : public PictureSink {
  public:
   explicit FileSink(platform::FileSystem& files, bool repair = false);
   WriteOutcome Write(const PlannedWrite& write, const forms::TGraphic& graphic) override;
   void Coming(const std::vector<forms::TGraphic>& graphics) override;
+  std::vector<FailedClose> Settle(bool wait) override;
 
  private:
+  // Takes the failed closes into `failed_`, deleting their files; with `wait`, once every
+  // file handed to the pool is closed.
+  void Collect(bool wait);
+
   platform::FileSystem& files_;
   const bool repair_;
   std::vector<std::uint8_t> found_;  // what stands at a path, read for the comparison
   UnpackAhead ahead_;
+  ClosePool closes_;
+  // The writes handed to the pool since it last had closed them all, by ticket (the first one
+  // `firstTicket_`), and their paths (folded).
+  std::vector<PlannedWrite> handed_;
+  std::size_t firstTicket_ = 1;
+  std::unordered_set<std::string> handedPaths_;
+  std::vector<FailedClose> failed_;  // not yet collected by Settle
 };
 
 // Records the plan; passes each write on to `next` when one is given.
@@ -70,6 +101,9 @@ class PlanRecorder : public PictureSink {
   }
   void Coming(const std::vector<forms::TGraphic>& graphics) override {
     if (next_ != nullptr) next_->Coming(graphics);
+  }
+  std::vector<FailedClose> Settle(bool wait) override {
+    return next_ != nullptr ? next_->Settle(wait) : std::vector<FailedClose>();
   }
   std::vector<PlannedWrite> plan;
 

@@ -27,6 +27,12 @@ class RunEvents {
   virtual void FileFailed(const PlannedWrite& write, const std::exception& error) {
     (void)write, (void)error;
   }
+  // A file reported written whose close failed afterwards, found while the sheet went on: it
+  // counts as failed, not written. It was deleted again unless `removed` says why not.
+  virtual void FileCloseFailed(const PlannedWrite& write, const platform::Status& why,
+                               const platform::Status& removed) {
+    (void)write, (void)why, (void)removed;
+  }
   // A file a repair found holding exactly its bytes, and left as it was.
   virtual void FileAlreadyRight(const PlannedWrite& write) { (void)write; }
   // A sheet's run ended, having written `written` files: to its end, or stopped by `error`.

@@ -27,14 +27,19 @@ const char* SlotName(Slot slot) {
 TSheet::TSheet(std::string className, const RunContext& context)
     : forms::TForm(className), className_(std::move(className)), context_(context) {
   // The run's events hear how the sheet's run ended; the error itself goes on to the error box.
+  // A sheet ends once its files are closed: one whose close failed counts as failed.
   OnCreate = [this] {
     try {
       formcreate();
     } catch (const std::exception& error) {
+      SettleCloses(true);
       context_.events.SheetEnded(className_, written_, &error);
+      ShowCloseFailures();
       throw;
     }
+    SettleCloses(true);
     context_.events.SheetEnded(className_, written_, nullptr);
+    ShowCloseFailures();
   };
   OnClose = [this](forms::TCloseAction& action) { formclose(action); };
 }
@@ -143,6 +148,35 @@ void TSheet::Save(const char* primitive, const forms::TImage& component, Slot sl
   }
   ++written_;
   context_.events.FileWritten(write);
+  // Closes that failed meanwhile are told as soon as they are found.
+  SettleCloses(false);
+}
+
+void TSheet::SettleCloses(bool wait) {
+  for (FailedClose& failed : context_.sink.Settle(wait)) {
+    if (written_ > 0) --written_;
+    context_.events.FileCloseFailed(failed.write, failed.why, failed.removed);
+    closeFailures_.push_back(std::move(failed));
+  }
+}
+
+void TSheet::ShowCloseFailures() {
+  if (closeFailures_.empty()) return;
+  // One error box for the sheet, naming its first such file; the log names every one.
+  const FailedClose& first = closeFailures_.front();
+  std::string text = CannotCloseText(context_.files, first.write.path, first.why);
+  if (closeFailures_.size() > 1)
+    text += " (and " + std::to_string(closeFailures_.size() - 1) + " more files of sheet " +
+            className_ + ")";
+  text += closeFailures_.size() > 1 || !first.removed.ok()
+              ? ". The files were removed where they could be; run the installer again to write "
+                "them"
+              : ". The file was removed; run the installer again to write it";
+  const std::string detail = "file " + context_.files.FullPath(first.write.path) + ", picture " +
+                             first.write.sheet + " " + first.write.component + "." +
+                             first.write.slot + ": the system reported the failure at its close";
+  closeFailures_.clear();
+  Application().ShowException(forms::Exception(text, detail));
 }
 
 void TSheet::PairExport(std::string_view component, std::string_view stem, FolderList folders) {

@@ -88,6 +88,9 @@ class TSheet : public forms::TForm {
   // error box ("Cannot load sheet <name>: <reason>") and the run goes on.
   template <class S>
   void CreateSheet(S*& variable) {
+    // This sheet's closes are told as its own before the next sheet writes.
+    SettleCloses(true);
+    ShowCloseFailures();
     CreateSheetGuarded(Application(), variable, context_);
   }
 
@@ -99,10 +102,16 @@ class TSheet : public forms::TForm {
   const forms::TImage& Find(std::string_view name, bool needsButtonSlots);
   void Save(const char* primitive, const forms::TImage& component, Slot slot,
             const std::string& path, bool emptyIsError);
+  // Takes the failed closes the sink found (with `wait`, once all its files are closed): each
+  // counts as failed instead of written and is told to the run's events.
+  void SettleCloses(bool wait);
+  // The error box for the closes that failed since the last one, if any.
+  void ShowCloseFailures();
 
   std::string className_;
   const RunContext& context_;
-  std::size_t written_ = 0;  // files this sheet's run has written
+  std::size_t written_ = 0;                 // files this sheet's run has written
+  std::vector<FailedClose> closeFailures_;  // not yet shown
   std::unordered_map<std::string, const forms::TImage*> images_;  // by lower-case name
   std::string routine_;
   bool binding_ = false;

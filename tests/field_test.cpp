@@ -231,6 +231,82 @@ TEST(RunLog, RecordsTheRunAndTheFileThatFailed) {
   EXPECT_EQ(ReadText(locked), "old");
 }
 
+// A close that fails (a network share's deferred write error) is found after the sheet went
+// on: the sheet runs to its end, the file is removed, and the log, the summary, the report, the
+// error box and the exit code count it failed; the next run writes it.
+TEST(RunLog, AFailedCloseIsFoundLaterAndItsFileRemoved) {
+  TempDir tmp;
+  fs::create_directories(tmp / "vexon7");
+  platform::PosixFileSystem disk{{{'d', tmp.path().string()}}};
+  platform::FaultFileSystem files(disk);
+  // The 5th file (tbotoes) and the 9000th (tBotoes5, the last sheet).
+  files.FailCloseOfFile(5, platform::SysError::kBadNetPath);
+  files.FailCloseOfFile(9000, platform::SysError::kBadNetPath);
+  platform::RecordingScreen screen;
+  RunRecord record(disk);
+  ASSERT_TRUE(record.OpenLog("d:\\log.txt").ok());
+  record.ReportTo("d:\\report.json");
+  const InstallRoot root = InstallRoot::FromDirectory("d:\\vexon7");
+  const int code =
+      RunInstaller({files, root, screen,
+                    [&record](int exitCode) { throw forms::ProcessExit{record.Finish(exitCode)}; },
+                    nullptr, &record});
+  EXPECT_EQ(code, 1);
+
+  // The files made, in order: the two whose close failed are gone, every other one is there.
+  std::vector<std::string> made;
+  for (const std::string& line : files.Journal())
+    if (line.starts_with("CreateFile ")) made.push_back(line.substr(11));
+  ASSERT_EQ(made.size(), 9403u);
+  const std::string failedPaths[] = {made[4], made[8999]};
+  std::size_t onDisk = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(tmp / "vexon7/btn"))
+    onDisk += entry.is_regular_file();
+  EXPECT_EQ(onDisk, 9401u);
+  for (const std::string& path : failedPaths) EXPECT_FALSE(files.FileExists(path)) << path;
+
+  const std::string log = ReadText(tmp / "log.txt");
+  for (const std::string& path : failedPaths)
+    EXPECT_NE(log.find("file failed: Cannot close file \"" + files.FullPath(path) +
+                       "\". The network path was not found; removed (picture "),
+              std::string::npos)
+        << path << "\n"
+        << log;
+  EXPECT_NE(log.find("sheet tbotoes: done, 2696 files written, 0 already right, 1 failed"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("sheet tbotoes2: done, 2674 files written, 0 already right\n"),
+            std::string::npos);
+  EXPECT_NE(log.find("end: 9403 planned, 9401 written, 0 already right, 2 failed, 0 not "
+                     "attempted, "),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find(" s, exit code 1\n"), std::string::npos);
+  const std::string report = ReadText(tmp / "report.json");
+  EXPECT_NE(report.find("\"written\": 9401,\n  \"already_right\": 0,\n  \"failed\": 2,"),
+            std::string::npos)
+      << report;
+  for (const std::string& path : failedPaths) {
+    std::string escaped;
+    for (char c : files.FullPath(path))
+      escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    EXPECT_NE(report.find("{\"file\": \"" + escaped + "\""), std::string::npos) << report;
+  }
+  // One error box for each sheet with such a file, naming it.
+  ASSERT_EQ(screen.errors.size(), 2u);
+  EXPECT_EQ(screen.errors[0].text, "Cannot close file \"" + files.FullPath(failedPaths[0]) +
+                                       "\". The network path was not found. The file was "
+                                       "removed; run the installer again to write it.");
+
+  // The next run writes them: the tree is whole.
+  RunRecord again(disk);
+  EXPECT_EQ(RunInstaller({disk, root, screen,
+                          [](int exitCode) -> void { throw forms::ProcessExit{exitCode}; }, nullptr,
+                          &again}),
+            0);
+  for (const std::string& path : failedPaths) EXPECT_TRUE(disk.FileExists(path)) << path;
+}
+
 // A full disk: the error box says only the product's "Stream write error."; the log and the
 // terminal get the file, the picture and the system's reason with it.
 TEST(RunLog, AFullDiskNamesTheFileAndTheReason) {

@@ -2,10 +2,14 @@
 #include <sys/mount.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 
 #include "export/PictureCheck.h"
 #include "export/PictureFile.h"
+#include "export/PictureSinks.h"
 #include "export/PictureStore.h"
 #include "forms/Forms.h"
 #include "platform/posix/PosixFileSystem.h"
@@ -419,6 +423,148 @@ end
   EXPECT_EQ(ReadHostFile(folder.Host() / "f0.bmp"), MakeBitmap(64, 48, 24, 0, 1));
   EXPECT_EQ(ReadHostFile(folder.Host() / "f1.bmp"), expected8);
   EXPECT_EQ(folder.Names().size(), 4u) << "no temporary file is left";
+}
+
+// A file system whose first file's close waits until `laterFiles` more files have been
+// created after it, and notes whether they were (rather than the wide margin running out).
+class HeldFirstClose : public platform::FileSystemWrapper {
+ public:
+  HeldFirstClose(platform::FileSystem& target, int laterFiles)
+      : FileSystemWrapper(target), laterFiles_(laterFiles) {}
+  platform::Status CreateFile(const std::string& path, bool mustBeNew,
+                              std::unique_ptr<platform::File>& file) override {
+    std::unique_ptr<platform::File> inner;
+    platform::Status created = target().CreateFile(path, mustBeNew, inner);
+    if (!created.ok()) return created;
+    int number = 0;
+    {
+      const std::lock_guard<std::mutex> hold(mutex_);
+      number = ++created_;
+    }
+    changed_.notify_all();
+    if (number == 1)
+      file = std::make_unique<Held>(*this, std::move(inner));
+    else
+      file = std::move(inner);
+    return created;
+  }
+  bool released = false;
+
+ private:
+  class Held : public platform::File {
+   public:
+    Held(HeldFirstClose& fs, std::unique_ptr<platform::File> inner)
+        : fs_(fs), inner_(std::move(inner)) {}
+    platform::Status WriteParts(std::span<const std::span<const std::uint8_t>> parts) override {
+      return inner_->WriteParts(parts);
+    }
+    platform::Status Flush() override { return inner_->Flush(); }
+    platform::Status Close() override {
+      std::unique_lock<std::mutex> hold(fs_.mutex_);
+      fs_.released = fs_.changed_.wait_for(hold, std::chrono::seconds(60),
+                                           [this] { return fs_.created_ > fs_.laterFiles_; });
+      return inner_->Close();
+    }
+
+   private:
+    HeldFirstClose& fs_;
+    std::unique_ptr<platform::File> inner_;
+  };
+
+  const int laterFiles_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int created_ = 0;
+};
+
+PlannedWrite WriteTo(const std::string& path) {
+  PlannedWrite write;
+  write.sheet = "tbotoes";
+  write.path = path;
+  return write;
+}
+
+// The file sink closes the files it made while it writes the next ones: the first file's close
+// goes on only once 20 more files were made, which a close on the writing thread would never
+// see.
+TEST(FileSink, ClosesFilesWhileTheNextAreWritten) {
+  ScratchFolder folder;
+  platform::PosixFileSystem posix;
+  HeldFirstClose held(posix, 20);
+  const Bytes jpeg = MakeJpeg(16, 8);
+  std::vector<std::string> names;
+  for (int i = 0; i < 24; ++i) names.push_back(std::to_string(100 + i) + ".jpg");
+  {
+    FileSink sink(held);
+    for (const std::string& name : names)
+      EXPECT_EQ(sink.Write(WriteTo(folder.Windows() + "/" + name), Graphic(jpeg)),
+                WriteOutcome::kWritten);
+    EXPECT_TRUE(sink.Settle(/*wait=*/true).empty());
+  }
+  EXPECT_TRUE(held.released);
+  EXPECT_EQ(folder.Names(), names);
+  EXPECT_EQ(ReadHostFile(folder.Host() / names.front()), jpeg);
+}
+
+// A close that fails is found after the write returned: the file made new is deleted, and the
+// failure names its write. A replacement is closed before its move, so its failed close is the
+// write's own error and the previous file stays. A path written again while its first file is
+// still being closed waits for that close, so a late failure never deletes the new file.
+TEST(FileSink, AFailedCloseRemovesTheNewFileLater) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> existing;  // files there before
+    std::vector<std::string> writes;
+    int failingFile;  // the how-manieth file created fails to close
+    std::vector<std::string> failedLater;
+    bool writeThrows;  // the failing write raises at once
+    std::vector<std::string> left;
+  };
+  const Case cases[] = {
+      {"new file", {}, {"a.jpg", "b.jpg", "c.jpg"}, 2, {"b.jpg"}, false, {"a.jpg", "c.jpg"}},
+      {"first of several", {}, {"a.jpg", "b.jpg"}, 1, {"a.jpg"}, false, {"b.jpg"}},
+      {"written again meanwhile",
+       {},
+       {"a.jpg", "A.JPG", "b.jpg"},
+       1,
+       {"a.jpg"},
+       false,
+       {"A.JPG", "b.jpg"}},
+      {"replacement", {"a.jpg"}, {"a.jpg", "b.jpg"}, 1, {}, true, {"a.jpg", "b.jpg"}},
+  };
+  const Bytes jpeg = MakeJpeg(16, 8);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder folder;
+    for (const std::string& name : c.existing) WriteHostFile(folder.Host() / name, Bytes{1, 2});
+    platform::PosixFileSystem posix;
+    platform::FaultFileSystem fs(posix);
+    fs.FailCloseOfFile(c.failingFile, platform::SysError::kBadNetPath);
+    FileSink sink(fs);
+    bool threw = false;
+    for (const std::string& name : c.writes) {
+      try {
+        sink.Write(WriteTo(folder.Windows() + "/" + name), Graphic(jpeg));
+      } catch (const forms::Exception& error) {
+        threw = true;
+        EXPECT_STREQ(error.what(), "Stream write error");
+      }
+    }
+    EXPECT_EQ(threw, c.writeThrows);
+    std::vector<std::string> failed;
+    for (const FailedClose& late : sink.Settle(/*wait=*/true)) {
+      failed.push_back(late.write.path.substr(folder.Windows().size() + 1));
+      EXPECT_EQ(late.why.code(), platform::SysError::kBadNetPath);
+      EXPECT_TRUE(late.removed.ok());
+    }
+    EXPECT_EQ(failed, c.failedLater);
+    EXPECT_EQ(folder.Names(), c.left);
+    for (const std::string& name : c.left) {
+      if (c.existing.empty()) {
+        EXPECT_EQ(ReadHostFile(folder.Host() / name), jpeg) << name;
+      }
+    }
+  }
 }
 
 }  // namespace

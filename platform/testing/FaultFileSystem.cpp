@@ -6,7 +6,8 @@ namespace platform {
 
 class FaultFile : public File {
  public:
-  FaultFile(FaultFileSystem& fs, std::unique_ptr<File> inner) : fs_(fs), inner_(std::move(inner)) {}
+  FaultFile(FaultFileSystem& fs, std::unique_ptr<File> inner, int number)
+      : fs_(fs), inner_(std::move(inner)), number_(number) {}
 
   // Each part is one write as the fault plan counts them.
   Status WriteParts(std::span<const std::span<const std::uint8_t>> parts) override {
@@ -22,17 +23,23 @@ class FaultFile : public File {
   }
 
   Status Close() override {
-    const Status injected = fs_.Inject(FaultFileSystem::Op::kClose, "Close", "");
+    Status injected = fs_.Inject(FaultFileSystem::Op::kClose, "Close", "");
+    if (injected.ok()) {
+      const std::lock_guard<std::mutex> hold(fs_.mutex_);
+      if (auto it = fs_.closeFailures_.find(number_); it != fs_.closeFailures_.end())
+        injected = fs_.Error(it->second);
+    }
     const Status closed = inner_->Close();
     return injected.ok() ? closed : injected;
   }
 
  private:
   Status WriteOne(std::span<const std::uint8_t> part) {
-    if (Status s = fs_.Inject(FaultFileSystem::Op::kWrite, "Write", std::to_string(part.size()));
+    int n = 0;
+    if (Status s =
+            fs_.Inject(FaultFileSystem::Op::kWrite, "Write", std::to_string(part.size()), &n);
         !s.ok())
       return s;
-    const int n = fs_.calls_[FaultFileSystem::Op::kWrite];
     std::size_t allowed = part.size();
     if (auto it = fs_.shortWrites_.find(n); it != fs_.shortWrites_.end() && it->second < allowed)
       allowed = it->second;
@@ -48,10 +55,17 @@ class FaultFile : public File {
 
   FaultFileSystem& fs_;
   std::unique_ptr<File> inner_;
+  const int number_;  // the how-manieth file created
 };
 
 void FaultFileSystem::FailNth(Op op, int n, SysError code) {
+  const std::lock_guard<std::mutex> hold(mutex_);
   failures_[{op, n}] = code;
+}
+
+void FaultFileSystem::FailCloseOfFile(int n, SysError code) {
+  const std::lock_guard<std::mutex> hold(mutex_);
+  closeFailures_[n] = code;
 }
 
 void FaultFileSystem::ShortWrite(int n, std::size_t bytes) {
@@ -59,16 +73,21 @@ void FaultFileSystem::ShortWrite(int n, std::size_t bytes) {
 }
 
 int FaultFileSystem::Calls(Op op) const {
+  const std::lock_guard<std::mutex> hold(mutex_);
   auto it = calls_.find(op);
   return it == calls_.end() ? 0 : it->second;
 }
 
-Status FaultFileSystem::Inject(Op op, const char* name, const std::string& path) {
-  const int n = ++calls_[op];
-  journal_.push_back(std::string(name) + " " + path);
-  auto it = failures_.find({op, n});
-  if (it == failures_.end()) return Status();
-  return Error(it->second);
+Status FaultFileSystem::Inject(Op op, const char* name, const std::string& path, int* number) {
+  SysError failure = SysError::kNone;
+  {
+    const std::lock_guard<std::mutex> hold(mutex_);
+    const int n = ++calls_[op];
+    if (number != nullptr) *number = n;
+    journal_.push_back(std::string(name) + " " + path);
+    if (auto it = failures_.find({op, n}); it != failures_.end()) failure = it->second;
+  }
+  return failure == SysError::kNone ? Status() : Error(failure);
 }
 
 Status FaultFileSystem::SetCurrentDirectory(const std::string& path) {
@@ -87,7 +106,12 @@ Status FaultFileSystem::CreateFile(const std::string& path, bool mustBeNew,
   if (Status s = Inject(Op::kCreateFile, "CreateFile", path); !s.ok()) return s;
   std::unique_ptr<File> inner;
   if (Status s = FileSystemWrapper::CreateFile(path, mustBeNew, inner); !s.ok()) return s;
-  file = std::make_unique<FaultFile>(*this, std::move(inner));
+  int number = 0;
+  {
+    const std::lock_guard<std::mutex> hold(mutex_);
+    number = ++filesCreated_;
+  }
+  file = std::make_unique<FaultFile>(*this, std::move(inner), number);
   return Status();
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,10 @@ class FaultFileSystem : public FileSystemWrapper {
   // The `n`th call (counting from 1) of `op` fails with `code` without reaching the inner
   // file system. A failing write writes nothing.
   void FailNth(Op op, int n, SysError code);
+  // The close of the `n`th file created (counting from 1, in the order CreateFile made them)
+  // fails with `code`, whichever thread closes it and whenever; the handle is closed all the
+  // same.
+  void FailCloseOfFile(int n, SysError code);
   // The `n`th write writes only its first `bytes` bytes and reports a full disk.
   void ShortWrite(int n, std::size_t bytes);
   // Once `bytes` bytes have been written in all, every further byte fails with a full disk.
@@ -49,10 +54,15 @@ class FaultFileSystem : public FileSystemWrapper {
 
  private:
   friend class FaultFile;
-  // Counts the call and notes it in the journal; the failure to inject, or success.
-  Status Inject(Op op, const char* name, const std::string& path);
+  // Counts the call and notes it in the journal; the failure to inject, or success. `number`
+  // receives the call's number. Files may be closed on other threads: the counts and the
+  // journal are kept under `mutex_`.
+  Status Inject(Op op, const char* name, const std::string& path, int* number = nullptr);
 
+  mutable std::mutex mutex_;
   std::map<Op, int> calls_;
+  int filesCreated_ = 0;
+  std::map<int, SysError> closeFailures_;  // by the file's number
   std::map<std::pair<Op, int>, SysError> failures_;
   std::map<int, std::size_t> shortWrites_;
   std::uint64_t capacity_ = UINT64_MAX;

@@ -1,0 +1,103 @@
+#include "export/ClosePool.h"
+
+namespace varnel {
+
+namespace {
+
+// Measured with install_vs_tar's slow-close mode; see docs/ARCHITECTURE.md.
+constexpr std::size_t kThreads = 8;
+constexpr std::size_t kQueued = 64;
+constexpr std::size_t kBatch = 8;
+
+}  // namespace
+
+ClosePool::ClosePool() : ClosePool(kThreads, kQueued, kBatch) {}
+
+ClosePool::ClosePool(std::size_t threads, std::size_t queued, std::size_t batch)
+    : threadCount_(threads == 0 ? 1 : threads),
+      queued_(queued == 0 ? 1 : queued),
+      batch_(batch == 0        ? 1
+             : batch > queued_ ? queued_
+                               : batch) {}
+
+ClosePool::~ClosePool() {
+  {
+    const std::lock_guard<std::mutex> hold(mutex_);
+    ending_ = true;
+  }
+  work_.notify_all();
+  for (std::thread& thread : threads_) thread.join();
+}
+
+std::size_t ClosePool::Close(std::unique_ptr<platform::File> file) {
+  std::unique_lock<std::mutex> hold(mutex_);
+  if (threads_.empty()) {
+    threads_.reserve(threadCount_);
+    for (std::size_t i = 0; i < threadCount_; ++i) threads_.emplace_back([this] { Work(); });
+  }
+  if (queue_.size() >= queued_) {
+    ++waiting_;
+    work_.notify_all();
+    room_.wait(hold, [this] { return queue_.size() < queued_; });
+    --waiting_;
+  }
+  const std::size_t ticket = ++handed_;
+  queue_.emplace_back(ticket, std::move(file));
+  const bool wake = queue_.size() % batch_ == 0;
+  hold.unlock();
+  if (wake) work_.notify_one();
+  return ticket;
+}
+
+std::vector<ClosePool::Failed> ClosePool::TakeFailures(bool wait) {
+  if (!wait && failedCount_.load(std::memory_order_acquire) == 0) return {};
+  std::unique_lock<std::mutex> hold(mutex_);
+  if (wait && closed_ != handed_) {
+    ++waiting_;
+    work_.notify_all();
+    done_.wait(hold, [this] { return closed_ == handed_; });
+    --waiting_;
+  }
+  std::vector<Failed> taken;
+  taken.swap(failed_);
+  failedCount_.store(0, std::memory_order_release);
+  return taken;
+}
+
+void ClosePool::Work() {
+  // A thread takes a few files at a time (half a batch), so that the threads and the writer
+  // meet on the mutex seldom, while slow closes still spread over every thread.
+  const std::size_t take = batch_ / 2 == 0 ? 1 : batch_ / 2;
+  std::vector<std::pair<std::size_t, std::unique_ptr<platform::File>>> taken;
+  std::vector<Failed> failed;
+  std::unique_lock<std::mutex> hold(mutex_);
+  for (;;) {
+    work_.wait(hold, [this] {
+      return ending_ || queue_.size() >= batch_ || (!queue_.empty() && waiting_ > 0);
+    });
+    // At the end the queue is still emptied: every file handed over is closed.
+    if (queue_.empty()) return;
+    while (!queue_.empty()) {
+      while (!queue_.empty() && taken.size() < take) {
+        taken.push_back(std::move(queue_.front()));
+        queue_.pop_front();
+      }
+      if (waiting_ > 0) room_.notify_all();
+      hold.unlock();
+      for (auto& [ticket, file] : taken) {
+        if (platform::Status status = file->Close(); !status.ok())
+          failed.push_back({ticket, std::move(status)});
+        file.reset();
+      }
+      hold.lock();
+      for (Failed& one : failed) failed_.push_back(std::move(one));
+      failedCount_.store(failed_.size(), std::memory_order_release);
+      closed_ += taken.size();
+      taken.clear();
+      failed.clear();
+      if (closed_ == handed_ && waiting_ > 0) done_.notify_all();
+    }
+  }
+}
+
+}  // namespace varnel

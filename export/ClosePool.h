@@ -1,0 +1,74 @@
+// Closes written files on a few threads of its own, so that the thread writing the pictures
+// does not wait for each close. On Windows an antivirus scans a file when its handle is closed
+// (1-10 ms a file), so 9,403 closes one after another cost 9-94 s; a few threads closing side
+// by side while the writer goes on hide most of it. A close that fails (a network share
+// reporting a deferred write error) is kept, with the ticket the file was handed over with, for
+// whoever hands the files over to collect: the pool itself never touches the file system.
+//
+// Waking a thread costs more than a fast close (under Wine each wake is a round trip to the
+// server), so the threads are woken a batch of files at a time: a sleeping thread is woken when
+// the queue holds a whole batch, or when someone waits for the closes. A thread awake takes
+// files until the queue is empty, so when closes are slow the queue fills and wakes the others.
+// The queue is bounded: a writer faster than the closes waits for room, so the open handles
+// stay few. The threads start with the first file handed over.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/FileSystem.h"
+
+namespace varnel {
+
+class ClosePool {
+ public:
+  // A close that failed: the file's ticket and the close's error.
+  struct Failed {
+    std::size_t ticket = 0;
+    platform::Status status;
+  };
+
+  // The run's pool: see "Closing off the writing thread" in docs/ARCHITECTURE.md for how its
+  // threads, queue and batch were chosen.
+  ClosePool();
+  ClosePool(std::size_t threads, std::size_t queued, std::size_t batch);
+  // Closes every file still queued, then ends the threads.
+  ~ClosePool();
+  ClosePool(const ClosePool&) = delete;
+  ClosePool& operator=(const ClosePool&) = delete;
+
+  // Hands `file` over to be closed on one of the pool's threads, waiting while the queue is
+  // full. Returns the ticket a failure will carry (1, 2, ... in the order handed over).
+  std::size_t Close(std::unique_ptr<platform::File> file);
+  // The closes that failed since the last call; with `wait`, once every file handed over so far
+  // has been closed.
+  std::vector<Failed> TakeFailures(bool wait);
+
+ private:
+  void Work();
+
+  const std::size_t threadCount_;
+  const std::size_t queued_;
+  const std::size_t batch_;
+  std::mutex mutex_;
+  std::condition_variable work_;  // a batch queued, someone waits, or the pool ends
+  std::condition_variable room_;  // a file taken off a full queue
+  std::condition_variable done_;  // the last file handed over closed
+  std::deque<std::pair<std::size_t, std::unique_ptr<platform::File>>> queue_;
+  std::vector<Failed> failed_;
+  std::atomic<std::size_t> failedCount_{0};  // failed_.size(), read without the mutex
+  std::size_t handed_ = 0;                   // files handed over
+  std::size_t closed_ = 0;                   // closes finished
+  std::size_t waiting_ = 0;                  // callers waiting for room or for the closes
+  bool ending_ = false;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace varnel
