@@ -2,7 +2,7 @@
 // order, pictures repeated as a routine writes them into further folders, pictures larger than
 // the queue holds, routines ended early and an unpacker destroyed while it works. Any data race
 // ends the program with ThreadSanitizer's report; a wrong picture ends it with exit code 1.
-#include <libdeflate.h>
+#include <zstd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -24,16 +24,14 @@ int Check(bool ok, const char* what, int n) {
 int main() {
   // Six pictures from 1 KB to 9 MB (above the bytes the queue holds ahead).
   std::vector<Bytes> rows, packed;
-  libdeflate_compressor* compressor = libdeflate_alloc_compressor(1);
   for (std::size_t size : {1000u, 6000u, 14000u, 20000u, 300000u, 9u << 20}) {
     Bytes r(size);
     for (std::size_t k = 0; k < size; ++k) r[k] = static_cast<std::uint8_t>((k * size) >> 9);
-    Bytes p(libdeflate_zlib_compress_bound(compressor, size));
-    p.resize(libdeflate_zlib_compress(compressor, r.data(), r.size(), p.data(), p.size()));
+    Bytes p(ZSTD_compressBound(size));
+    p.resize(ZSTD_compress(p.data(), p.size(), r.data(), r.size(), 1));
     rows.push_back(std::move(r));
     packed.push_back(std::move(p));
   }
-  libdeflate_free_compressor(compressor);
 
   // Pairs of pictures written into one to three folders, now and then the large one.
   std::vector<int> which;
