@@ -44,7 +44,7 @@ test: msi sanitizers
 
 # Speed, memory and size against peers measured in the same run: on tmpfs, where figures are
 # steady, against the floor (write_floor), tar -xf and a rerun, natively and under Wine; then
-# for information on the disk under build/. BEFORE=<instalador> and BEFORE_EXE=<instalador.exe>
+# for information on the disk under build/; then zstd's decoding speed in both builds. BEFORE=<instalador> and BEFORE_EXE=<instalador.exe>
 # add an earlier build to the same rounds, e.g. make bench BEFORE=/dev/shm/before-instalador
 # BEFORE_EXE=/dev/shm/before-instalador.exe
 BENCH_BEFORE = $(if $(BEFORE),--before $(BEFORE)) $(if $(BEFORE_EXE),--before-exe $(BEFORE_EXE))
@@ -54,6 +54,8 @@ bench: windows
 	build/native/install_vs_tar $(if $(BEFORE),--before $(BEFORE)) build/native/instalador \
 	  $(CURDIR)/build build/windows/instalador.exe
 	build/native/store_bench /dev/shm/varnel-store-bench; rm -rf /dev/shm/varnel-store-bench
+	bench/zstd_unpack.sh build/native/instalador build/native/zstd_unpack \
+	  build/windows/zstd_unpack.exe /dev/shm
 
 # Signs build/windows/instalador.exe (and instalador.msi when there is one) in place. Compiles
 # nothing: it signs what was built and tested. The package embeds the program, so it is made

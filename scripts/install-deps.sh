@@ -19,6 +19,10 @@ packages=(
   osslsigncode openssl
   # pictures, text and the Linux window
   libjpeg62-turbo-dev libfreetype-dev fonts-dejavu-core zlib1g-dev libdeflate-dev libz-mingw-w64-dev libfltk1.3-dev
+  # zstd: the native builds link Debian's library; the Windows build compiles the decoder from
+  # Debian's source package of the same version (below), which apt-get source unpacks with
+  # dpkg-source
+  libzstd-dev dpkg-dev
   # the narrow face of the labels on small buttons
   fonts-dejavu-extra
   # Arial's metrics (Liberation Sans) for the progress window's label on the Linux window and,
@@ -28,11 +32,15 @@ packages=(
   xvfb openbox xdotool imagemagick x11-utils
   # the code's format, checked by a test
   clang-format
-  # benchmarks' peers
-  zip tar
+  # benchmarks' peers, and zstd to pack the data of the zstd benchmark
+  zip tar zstd
   # the generator of the sheet layouts, checked against assets/ by a test
   python3
 )
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
 
 missing=()
 for p in "${packages[@]}"; do
@@ -40,16 +48,103 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-echo "Installing: ${missing[*]}"
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
-export DEBIAN_FRONTEND=noninteractive
-# wine32 is an i386 package: the machine must take i386 packages before the package lists
-# are read.
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-  $sudo dpkg --add-architecture i386
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  # wine32 is an i386 package: the machine must take i386 packages before the package lists
+  # are read.
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    $sudo dpkg --add-architecture i386
+  fi
+  $sudo apt-get update -qq
+  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+# The zstd source for the Windows build: Debian's source package of exactly the installed
+# libzstd-dev's version, fetched once with apt-get source (which checks it against the signed
+# archive index and applies Debian's patches as it unpacks) into a cache outside the
+# repository. The build compiles the decoder from there (cmake/Zstd.cmake) and finds the folder
+# by the same rule.
+cache="${XDG_CACHE_HOME:-$HOME/.cache}/varnel"
+installed_zstd() { dpkg-query -W -f='${Version}' libzstd-dev; }
+zstd_version=$(installed_zstd)
+[ -d "$cache/libzstd-$zstd_version" ] && exit 0
+
+# deb-src entries beside the machine's Debian entries, unless it has some already: the
+# deb822 file of Debian's images (debian.sources), or the one-line sources.list.
+source_list=/etc/apt/sources.list.d/varnel-deb-src
+if ! grep -qsE '^[[:space:]]*(deb-src[[:space:]]|Types:.*deb-src)' \
+  /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; then
+  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    # Each paragraph that has Types: deb, again as deb-src; comments left out.
+    awk 'BEGIN { RS = ""; ORS = "\n\n" }
+         {
+           out = ""; binary = 0
+           n = split($0, lines, "\n")
+           for (i = 1; i <= n; i++) {
+             if (lines[i] ~ /^#/) continue
+             if (lines[i] ~ /^Types:/) {
+               if (lines[i] ~ /[[:space:]]deb([[:space:]]|$)/) binary = 1
+               lines[i] = "Types: deb-src"
+             }
+             out = out lines[i] "\n"
+           }
+           if (binary) printf "%s\n", out
+         }' /etc/apt/sources.list.d/debian.sources | $sudo tee "$source_list.sources" >/dev/null
+  else
+    grep -E '^[[:space:]]*deb[[:space:]].*debian' /etc/apt/sources.list |
+      sed -E 's/^[[:space:]]*deb[[:space:]]/deb-src /' | $sudo tee "$source_list.list" >/dev/null
+  fi
+  echo "Added Debian's source entries: $(ls "$source_list".*)"
+fi
+if ! apt-cache showsrc libzstd 2>/dev/null | grep -q '^Package:'; then
+  $sudo apt-get update -qq
+fi
+
+# fetch_source VERSION: Debian's source of libzstd VERSION, patched, into the cache. Fetched
+# and unpacked in a folder of its own, then moved into place in one step: an interrupted fetch
+# leaves no half tree that a later run would take for the source.
+fetch_source() {
+  local version=$1 work tree
+  mkdir -p "$cache"
+  work=$(mktemp -d "$cache/.fetch-XXXXXX")
+  echo "Fetching Debian's source of libzstd $version into $cache"
+  if ! (cd "$work" && apt-get source -qq "libzstd=$version" >"$work/log" 2>&1); then
+    grep -E '^(E|W):' "$work/log" | grep -v unsandboxed | sed 's/^/  | /' >&2
+    rm -rf "$work"
+    return 1
+  fi
+  tree=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'libzstd-*')
+  if [ -z "$tree" ] || [ ! -f "$tree/lib/zstd.h" ]; then
+    echo "error: the unpacked source of libzstd $version has no lib/zstd.h" >&2
+    rm -rf "$work"
+    return 1
+  fi
+  mv "$tree" "$cache/libzstd-$version"
+  rm -rf "$work"
+  echo "libzstd $version source: $cache/libzstd-$version"
+}
+
+fetch_source "$zstd_version" && exit 0
+
+# The installed version's source cannot be had here (the archive of security updates lists
+# sources it may not carry). Then both builds take the newest version whose source can be had
+# and whose libzstd-dev the archive offers: its source is fetched, and libzstd-dev installed at
+# that version.
+echo "No source of libzstd $zstd_version can be had here; trying the archive's other versions"
+dev_versions=$(apt-cache madison libzstd-dev | awk -F'|' '{ gsub(/ /, "", $2); print $2 }')
+for v in $(apt-cache showsrc libzstd | sed -n 's/^Version: //p' | sort -u -r -V); do
+  [ "$v" = "$zstd_version" ] && continue
+  grep -qxF "$v" <<<"$dev_versions" || continue
+  [ -d "$cache/libzstd-$v" ] || fetch_source "$v" || continue
+  echo "Installing libzstd-dev $v, whose source can be had, so that both builds use one version"
+  # libzstd1 of every installed architecture (wine32 needs the i386 one) goes to the same
+  # version, and apt may remove nothing to get there.
+  libs=$(dpkg-query -W -f='${db:Status-Abbrev} ${Package}:${Architecture}\n' 'libzstd1:*' |
+    awk -v v="$v" '$1 == "ii" { print $2 "=" v }')
+  # shellcheck disable=SC2086 # one word a package
+  $sudo apt-get install -y -qq --no-install-recommends --allow-downgrades --no-remove \
+    "libzstd-dev=$v" $libs
+  exit 0
+done
+echo "error: no version of libzstd has both its source and libzstd-dev in the archive here" >&2
+exit 1
