@@ -6,13 +6,16 @@
 //     rows; the targets exist after the first round, so a temporary file beside the target
 //     replaces each), against the same file bytes, unpacked beforehand, written by a plain
 //     open/write/close loop, and against an in-place write through the same file system
-//     (create the target, write, close), as ratios.
+//     (create the target, write, close), as ratios;
+//   - unpack: the pixel rows of every distinct packed picture unpacked once on one thread, in
+//     MB/s of unpacked rows, against a plain copy of the same number of bytes, as a ratio.
 // Usage: store_bench [output folder] (default: a fresh folder under /tmp)
 #include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -71,8 +74,9 @@ int main(int argc, char** argv) {
   platform::PosixFileSystem fs;
   const std::string windowsFolder = "z:" + folder.string();
 
-  std::printf("%-14s %9s %9s %10s %9s %10s %12s %14s %9s\n", "store", "bytes", "load us",
-              "load/scan", "peak KiB", "write us", "write/plain", "write/inplace", "pictures");
+  std::printf("%-14s %9s %9s %10s %9s %10s %12s %14s %9s %10s %12s\n", "store", "bytes", "load us",
+              "load/scan", "peak KiB", "write us", "write/plain", "write/inplace", "pictures",
+              "unpack MB/s", "unpack/copy");
   for (const std::string& name : platform::EmbeddedNames()) {
     const auto bytes = platform::FindEmbedded(name);
     if (bytes.empty()) continue;
@@ -117,9 +121,41 @@ int main(int argc, char** argv) {
         if (!file->Close().ok()) std::abort();
       }
     });
-    std::printf("%-14s %9zu %9.1f %10.2f %9ld %10.1f %12.2f %14.2f %9zu\n", name.c_str(),
-                bytes.size(), load * 1e6, load / scan, peak, ours * 1e6, ours / plain,
-                ours / inPlace, pictures.size());
+    // Each packed picture once (the store keeps equal pictures once, at one offset).
+    std::vector<const forms::TGraphic*> packed;
+    std::size_t rowBytes = 0;
+    for (const varnel::StoredPicture& p : pictures) {
+      if (!p.graphic.Packed()) continue;
+      bool seen = false;
+      for (const forms::TGraphic* g : packed)
+        seen = seen || g->packedRows.data() == p.graphic.packedRows.data();
+      if (seen) continue;
+      packed.push_back(&p.graphic);
+      rowBytes += p.graphic.rowBytes;
+    }
+    double unpack = 0, copy = 0;
+    if (rowBytes > 0) {
+      std::vector<std::uint8_t> rows(rowBytes), source(rowBytes, 1);
+      unpack = Time([&] {
+        std::size_t at = 0;
+        for (const forms::TGraphic* g : packed) {
+          forms::UnpackRows(*g, std::span<std::uint8_t>(rows).subspan(at, g->rowBytes));
+          at += g->rowBytes;
+        }
+      });
+      copy = Time([&] {
+        std::size_t at = 0;
+        for (const forms::TGraphic* g : packed) {
+          std::memcpy(rows.data() + at, source.data() + at, g->rowBytes);
+          at += g->rowBytes;
+        }
+      });
+    }
+    std::printf("%-14s %9zu %9.1f %10.2f %9ld %10.1f %12.2f %14.2f %9zu %10.0f %12.1f\n",
+                name.c_str(), bytes.size(), load * 1e6, load / scan, peak, ours * 1e6, ours / plain,
+                ours / inPlace, pictures.size(),
+                unpack > 0 ? static_cast<double>(rowBytes) / unpack / 1e6 : 0.0,
+                copy > 0 ? unpack / copy : 0.0);
   }
   if (argc <= 1) std::filesystem::remove_all(folder);
   return 0;
