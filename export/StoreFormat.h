@@ -57,7 +57,7 @@ inline constexpr std::size_t kPictureRecord = 40;
 inline constexpr std::size_t kMaxRowBytes = 64u << 20;
 // The largest reference rows a store may state. They stay in memory while the program runs,
 // one set for each store loaded, and every byte of them must lie within the frames' window.
-inline constexpr std::size_t kMaxReferenceBytes = 4u << 20;
+inline constexpr std::size_t kMaxReferenceBytes = 5u << 20;
 
 namespace field {
 inline constexpr std::size_t kVersion = 8, kChecksum = 12, kSize = 16, kComponentCount = 20,

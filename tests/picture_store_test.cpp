@@ -347,7 +347,7 @@ end
        "its reference rows are not a zstd frame that states its size"},
       {"reference rows beyond the limit",
        [&](Bytes& b) { AppendReference(b, ZstdFrame(Bytes(store::kMaxReferenceBytes + 1, 7))); },
-       "its reference rows state 4194305 bytes"},
+       "its reference rows state 5242881 bytes"},
       {"reference rows that read as a trained dictionary",
        [&](Bytes& b) {
          Bytes rows = referenceRows;
