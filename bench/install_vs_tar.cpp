@@ -336,7 +336,7 @@ int main(int argc, char** argv) {
   std::printf("sizes\n  %-34s %9ld bytes, %.2f of the zip\n", "instalador", SizeOf(exe),
               static_cast<double>(SizeOf(exe)) / zipped);
   if (!windowsExe.empty())
-    std::printf("  %-34s %9ld bytes, %.2f of the zip   goal < 0.75\n", "instalador.exe",
+    std::printf("  %-34s %9ld bytes, %.2f of the zip   goal <= 0.35\n", "instalador.exe",
                 SizeOf(windowsExe), static_cast<double>(SizeOf(windowsExe)) / zipped);
   std::printf("  %-34s %9ld bytes\n  %-34s %9ld bytes\n", "tree as tar", SizeOf(tarball),
               "tree as zip -9", zipped);

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "export/PictureCheck.h"
 #include "export/StoreFormat.h"
 #include "forms/Forms.h"
+#include "forms/PackedRows.h"
 #include "platform/Text.h"
 
 namespace varnel {
@@ -89,6 +91,8 @@ PictureStore PictureStore::Load(std::span<const std::uint8_t> bytes, std::string
   r.stringsSize_ = r.U32(store::field::kStringsSize);
   const std::uint32_t dataAt = r.U32(store::field::kData);
   const std::uint32_t dataSize = r.U32(store::field::kDataSize);
+  const std::uint32_t referenceAt = r.U32(store::field::kReference);
+  const std::uint32_t referenceSize = r.U32(store::field::kReferenceSize);
   if (componentCount == 0) r.Fail("no form component");
   r.CheckTable(componentsAt, componentCount, store::kComponentRecord, "component table");
   r.CheckTable(propertiesAt, propertyCount, store::kPropertyRecord, "property table");
@@ -96,6 +100,14 @@ PictureStore PictureStore::Load(std::span<const std::uint8_t> bytes, std::string
   r.CheckTable(indexAt, componentCount, 4, "name index");
   r.CheckTable(r.stringsOffset_, r.stringsSize_, 1, "string pool");
   r.CheckTable(dataAt, dataSize, 1, "picture data");
+  std::shared_ptr<const forms::RowDictionary> reference;
+  if (referenceSize != 0) {
+    r.CheckTable(referenceAt, referenceSize, 1, "frame of the reference rows");
+    std::string reason;
+    reference = forms::RowDictionary::Unpack(bytes.subspan(referenceAt, referenceSize),
+                                             store::kMaxReferenceBytes, reason);
+    if (!reference) r.Fail(reason);
+  }
 
   s.properties_.reserve(propertyCount);
   for (std::uint32_t i = 0; i < propertyCount; ++i) {
@@ -141,6 +153,10 @@ PictureStore PictureStore::Load(std::span<const std::uint8_t> bytes, std::string
     if (packedLength != 0) {
       p.graphic.packedRows = bytes.subspan(std::size_t{p.offset} + length, packedLength);
       p.graphic.rowBytes = rowBytes;
+      p.graphic.dictionary = reference;
+      if (const std::string frame = forms::CheckFrame(p.graphic.packedRows, rowBytes);
+          !frame.empty())
+        r.Fail(which + ": " + frame);
     }
     if (static_cast<std::uint32_t>(p.graphic.width) != width ||
         static_cast<std::uint32_t>(p.graphic.height) != height ||

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "forms/Deflate.h"
+#include "forms/PackedRows.h"
 
 namespace varnel::store {
 

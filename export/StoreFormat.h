@@ -1,7 +1,7 @@
 // The binary form of a picture store: one per form, written by tools/pack, embedded in the
 // program and read in place by PictureStore. All integers are little-endian 32-bit unsigned.
 //
-//   header (64 bytes)
+//   header (72 bytes)
 //     0  magic "VRNLSTOR"
 //     8  format version (kStoreVersion)
 //    12  checksum: CRC-32 (the zlib polynomial) of every byte from offset 16 to the end
@@ -12,6 +12,7 @@
 //    44  offset of the name index (component count entries)
 //    48  offset of the string pool     52  its size
 //    56  offset of the picture data    60  its size
+//    64  offset of the reference rows  68  their packed size (0: none)
 //   component: name (pool offset, length), class (pool offset, length), parent index
 //              (kNoParent for the form, else a smaller index), first property, property count,
 //              first picture, picture count. Component 0 is the form; each component's
@@ -21,9 +22,16 @@
 //              depth (bitmaps: 8, 24 or 32; JPEG: 0), offset of its bytes in the store, length,
 //              packed length, unpacked length. With a packed length of 0 the bytes are the
 //              whole file. Otherwise (bitmaps only) they are the file up to its pixel rows, and
-//              the packed length of bytes right after them are the rows as a zlib stream, which
-//              unpack to the unpacked length (at most kMaxRowBytes). A component's pictures come
-//              in increasing slot order. Pictures with identical files share their bytes.
+//              the packed length of bytes right after them are the rows as one zstd frame that
+//              states the unpacked length (at most kMaxRowBytes) and carries a content checksum,
+//              packed against the reference rows when the store has them. A component's
+//              pictures come in increasing slot order. Pictures with identical files share their
+//              bytes.
+//   reference rows: one zstd frame (stating its size, at most kMaxReferenceBytes, with a content
+//              checksum) of the rows of a few of the store's own bitmaps, the first of each
+//              family of look-alike faces. Unpacked once when the store loads, they are the
+//              raw-content dictionary of every packed picture, so a face that repeats across
+//              pictures is stored about once while each picture still unpacks on its own.
 //   index:     component indices ordered by name, A to Z compared as lower case.
 #pragma once
 
@@ -36,10 +44,10 @@
 namespace varnel::store {
 
 inline constexpr std::array<char, 8> kMagic = {'V', 'R', 'N', 'L', 'S', 'T', 'O', 'R'};
-inline constexpr std::uint32_t kStoreVersion = 2;
+inline constexpr std::uint32_t kStoreVersion = 3;
 inline constexpr std::uint32_t kNoParent = 0xFFFFFFFFu;
 
-inline constexpr std::size_t kHeaderSize = 64;
+inline constexpr std::size_t kHeaderSize = 72;
 inline constexpr std::size_t kChecksumStart = 16;
 inline constexpr std::size_t kComponentRecord = 36;
 inline constexpr std::size_t kPropertyRecord = 16;
@@ -47,12 +55,16 @@ inline constexpr std::size_t kPictureRecord = 40;
 // The largest unpacked pixel rows a store may state: far above any picture of the product, and
 // low enough that unpacking a damaged record cannot exhaust memory.
 inline constexpr std::size_t kMaxRowBytes = 64u << 20;
+// The largest reference rows a store may state. They stay in memory while the program runs,
+// one set for each store loaded, and every byte of them must lie within the frames' window.
+inline constexpr std::size_t kMaxReferenceBytes = 5u << 20;
 
 namespace field {
 inline constexpr std::size_t kVersion = 8, kChecksum = 12, kSize = 16, kComponentCount = 20,
                              kComponents = 24, kPropertyCount = 28, kProperties = 32,
                              kPictureCount = 36, kPictures = 40, kIndex = 44, kStrings = 48,
-                             kStringsSize = 52, kData = 56, kDataSize = 60;
+                             kStringsSize = 52, kData = 56, kDataSize = 60, kReference = 64,
+                             kReferenceSize = 68;
 }
 
 inline constexpr std::uint32_t kEncodingBitmap = 1;

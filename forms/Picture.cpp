@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "forms/Deflate.h"
 #include "forms/Forms.h"
+#include "forms/PackedRows.h"
 
 namespace forms {
 
@@ -18,12 +18,12 @@ namespace {
 
 void UnpackRows(const TGraphic& graphic, std::span<std::uint8_t> out) {
   if (!graphic.Packed() || out.size() != graphic.rowBytes) Damaged("no packed rows of that size");
-  switch (Inflate(graphic.packedRows, out)) {
-    case InflateResult::kOk:
+  switch (UnpackFrame(graphic.packedRows, graphic.dictionary.get(), out)) {
+    case UnpackResult::kOk:
       return;
-    case InflateResult::kWrongSize:
+    case UnpackResult::kWrongSize:
       Damaged("its pixel rows unpack to another size");
-    case InflateResult::kDamaged:
+    case UnpackResult::kDamaged:
       Damaged("its pixel rows do not unpack");
   }
 }

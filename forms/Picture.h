@@ -2,17 +2,23 @@
 // JPEG stream), with the pixel size read from those bytes. The bytes are never copied: a
 // picture refers to the loaded store, which outlives every form that uses it.
 //
-// A store may keep a bitmap's pixel rows packed (a zlib stream), since button art is mostly
-// flat colour: then `bytes` holds the file up to its pixel rows and `packedRows` the rest.
+// A store may keep a bitmap's pixel rows packed (a zstd frame, see forms/PackedRows.h), since
+// button art is mostly flat colour and button faces repeat from picture to picture: then
+// `bytes` holds the file up to its pixel rows, `packedRows` the rest, and `dictionary` the
+// store's reference rows the frame was packed against (shared, so it lives as long as the
+// graphics that need it).
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
 
 namespace forms {
+
+class RowDictionary;
 
 enum class TPictureEncoding { kBitmap, kJpeg };
 
@@ -23,8 +29,9 @@ struct TGraphic {
   int width = 0;
   int height = 0;
   int depth = 0;  // bits per pixel of a bitmap (8, 24 or 32); 0 for a JPEG
-  std::span<const std::uint8_t> packedRows;  // a bitmap's pixel rows as a zlib stream, or empty
+  std::span<const std::uint8_t> packedRows;  // a bitmap's pixel rows as a zstd frame, or empty
   std::size_t rowBytes = 0;                  // the size of the packed rows once unpacked
+  std::shared_ptr<const RowDictionary> dictionary;  // what the frame was packed against, or null
 
   bool Packed() const { return !packedRows.empty(); }
   // The size of the whole file.

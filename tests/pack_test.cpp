@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 
+#include <zstd.h>
+
 #include "export/PictureStore.h"
+#include "export/StoreFormat.h"
 #include "tests/TestPictures.h"
 #include "tools/pack/ArtFolder.h"
 
@@ -86,6 +90,54 @@ TEST(Pack, ArtOfAnotherSlotIsTheSamePicture) {
   const varnel::PictureStore realStore = varnel::PictureStore::Load(withReal, "TSHOW");
   EXPECT_EQ(slotBytes(realStore, "Botao", "Picture"), real);
   EXPECT_EQ(slotBytes(realStore, "Botao", "Picture1"), real);
+}
+
+// Buttons that share their face and differ in a band of rows (their label) are packed against
+// the reference rows: every picture comes back byte for byte, and the store holds about one face
+// and the bands, not one face a button as packing each picture on its own would.
+TEST(Pack, LookAlikeFacesAreStoredAboutOnce) {
+  constexpr int kButtons = 8, kWidth = 96, kHeight = 40;
+  constexpr std::size_t kStride = kWidth * 3, kHeader = 54;
+  // Noise, so that a face does not pack on its own and only a repeat makes it small.
+  unsigned state = 12345;
+  const auto noise = [&state] {
+    state = state * 1103515245u + 12345u;
+    return static_cast<std::uint8_t>(state >> 16);
+  };
+  Bytes face = MakeBitmap(kWidth, kHeight, 24);
+  for (std::size_t at = kHeader; at < face.size(); ++at) face[at] = noise();
+  std::string text = "object Show: TShow\n";
+  std::map<std::string, Bytes> art;
+  for (int i = 0; i < kButtons; ++i) {
+    const std::string name = "Botao" + std::to_string(i);
+    text += "  object " + name + ": TImage\n    Picture = bitmap 96x40 24\n  end\n";
+    Bytes button = face;
+    for (std::size_t at = kHeader + 18 * kStride; at < kHeader + 22 * kStride; ++at)
+      button[at] = noise();
+    art[name + ".Picture"] = button;
+  }
+  text += "end\n";
+  const Bytes packed = testing_pictures::PackText(text, art);
+  EXPECT_EQ(BuildStore(layout::ParseLayout(text, "show.layout"), testing_pictures::FittingArt(art)),
+            packed)
+      << "packing is deterministic";
+
+  const varnel::PictureStore store = varnel::PictureStore::Load(packed, "TSHOW");
+  std::size_t alone = 0;
+  for (const auto& [key, bytes] : art) {
+    const std::string name = key.substr(0, key.find('.'));
+    const auto* picture = store.FindPicture(name, "Picture");
+    ASSERT_NE(picture, nullptr) << name;
+    EXPECT_TRUE(picture->graphic.Packed()) << name;
+    EXPECT_EQ(testing_pictures::WholeFile(picture->graphic), bytes) << name;
+    Bytes frame(ZSTD_compressBound(bytes.size()));
+    alone += ZSTD_compress(frame.data(), frame.size(), bytes.data() + kHeader,
+                           bytes.size() - kHeader, 19);
+  }
+  EXPECT_NE(varnel::store::ReadU32(packed.data() + varnel::store::field::kReferenceSize), 0u);
+  const std::size_t oneFace = kStride * kHeight;
+  EXPECT_GT(alone, oneFace * kButtons * 9 / 10) << "the faces do not pack on their own";
+  EXPECT_LT(packed.size(), oneFace + kButtons * 6 * kStride);
 }
 
 TEST(Pack, RefusesArtThatDisagreesWithTheLayout) {

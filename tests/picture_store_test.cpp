@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
+#include <zstd.h>
 
 #include <functional>
 
@@ -59,6 +60,18 @@ std::size_t PictureRecord(const Bytes& b, std::size_t i) {
 }
 std::size_t ComponentRecord(const Bytes& b, std::size_t i) {
   return U32(b, store::field::kComponents) + i * store::kComponentRecord;
+}
+// Puts `frame` at the end of the store as its reference rows.
+void AppendReference(Bytes& b, const Bytes& frame) {
+  Set32(b, store::field::kReference, static_cast<std::uint32_t>(b.size()));
+  Set32(b, store::field::kReferenceSize, static_cast<std::uint32_t>(frame.size()));
+  b.insert(b.end(), frame.begin(), frame.end());
+  Set32(b, store::field::kSize, static_cast<std::uint32_t>(b.size()));
+}
+Bytes ZstdFrame(const Bytes& content) {
+  Bytes frame(ZSTD_compressBound(content.size()));
+  frame.resize(ZSTD_compress(frame.data(), frame.size(), content.data(), content.size(), 1));
+  return frame;
 }
 // Where the bytes of picture `i` begin.
 std::size_t PictureData(const Bytes& b, std::size_t i) {
@@ -145,8 +158,8 @@ TEST(PictureStore, DamageIsALoadError) {
       {"truncated", [](Bytes& b) { b.pop_back(); }, false, "size field says"},
       {"longer", [](Bytes& b) { b.push_back(0); }, false, "size field says"},
       {"wrong magic", [](Bytes& b) { b[0] = 'X'; }, false, "not a picture store (wrong magic)"},
-      {"wrong version", [](Bytes& b) { Set32(b, store::field::kVersion, 1); }, false,
-       "format version 1, expected 2"},
+      {"wrong version", [](Bytes& b) { Set32(b, store::field::kVersion, 2); }, false,
+       "format version 2, expected 3"},
       {"flipped data byte", [](Bytes& b) { b[b.size() - 100] ^= 1; }, false,
        "checksum does not match"},
       {"flipped checksum", [](Bytes& b) { b[store::field::kChecksum] ^= 0x80; }, false,
@@ -170,8 +183,8 @@ TEST(PictureStore, DamageIsALoadError) {
        "picture 5 lies outside the picture data"},
       {"unknown slot", [](Bytes& b) { Set32(b, PictureRecord(b, 0) + 4, 4); }, true,
        "picture 0 has an unknown slot"},
-      {"unknown encoding", [](Bytes& b) { Set32(b, PictureRecord(b, 0) + 8, 3); }, true,
-       "picture 0: unknown encoding"},
+      {"unknown encoding", [](Bytes& b) { Set32(b, PictureRecord(b, 3) + 8, 3); }, true,
+       "picture 3: unknown encoding"},
       {"bitmap without BM", [](Bytes& b) { b[PictureData(b, 2) + 1] = 'X'; }, true,
        "picture 2: bitmap does not start with BM"},
       {"bitmap info header size", [](Bytes& b) { b[PictureData(b, 2) + 14] = 108; }, true,
@@ -248,9 +261,10 @@ TEST(PictureStore, DamageIsALoadError) {
 }
 
 // Repeating pixel rows are stored packed: the store is much smaller than the art and the
-// picture comes back byte for byte. Damage to a packed record is a load error; damage inside
-// the packed stream (which only a checksum made after it could let through) is an error when
-// the picture is unpacked or written, never a crash, and leaves nothing at the target.
+// picture comes back byte for byte. Damage to a packed record, to the frame's length or to the
+// reference rows is a load error; damage inside the packed frame or reference rows that
+// unpack to other bytes (which only a checksum made after it could let through) are an error
+// when the picture is unpacked or written, never a crash, and leave nothing at the target.
 TEST(PictureStore, PackedRows) {
   constexpr const char* kPackedLayout = R"(object Sheet: TSheet
   object Botao: TImage
@@ -273,6 +287,14 @@ end
     EXPECT_LT(good.size() * 2, art.size());
     EXPECT_FALSE(s.FindPicture("Logo", "Picture")->graphic.Packed()) << "JPEGs are never packed";
   }
+  // The only bitmap is new to the store, so its rows are the reference rows.
+  const std::size_t referenceAt = U32(good, store::field::kReference);
+  const std::size_t referenceSize = U32(good, store::field::kReferenceSize);
+  ASSERT_NE(referenceSize, 0u);
+  Bytes referenceRows(64 * 64 * 3);
+  ASSERT_EQ(ZSTD_decompress(referenceRows.data(), referenceRows.size(), good.data() + referenceAt,
+                            referenceSize),
+            referenceRows.size());
 
   // Picture 0 is the packed bitmap, picture 1 the JPEG after it.
   const auto record = [](const Bytes& b, std::size_t i, std::size_t field) {
@@ -301,6 +323,40 @@ end
        "picture 1: only bitmaps have packed rows"},
       {"unpacked size without packed rows", [&](Bytes& b) { Set32(b, record(b, 1, 36), 10); },
        "picture 1: unpacked rows without packed ones"},
+      {"packed rows cut short",
+       [&](Bytes& b) { Set32(b, record(b, 0, 32), U32(b, record(b, 0, 32)) - 3); },
+       "picture 0: its packed rows are not a zstd frame"},
+      {"packed rows longer than their frame",
+       [&](Bytes& b) { Set32(b, record(b, 0, 32), U32(b, record(b, 0, 32)) + 4); },
+       "picture 0: its packed rows are a frame of"},
+      {"reference rows outside the store",
+       [&](Bytes& b) {
+         Set32(b, store::field::kReference, static_cast<std::uint32_t>(b.size() - 2));
+       },
+       "frame of the reference rows lies outside the store"},
+      {"reference rows cut short",
+       [&](Bytes& b) {
+         Set32(b, store::field::kReferenceSize, static_cast<std::uint32_t>(referenceSize - 3));
+       },
+       "its reference rows do not unpack"},
+      {"a byte of the reference rows changed",
+       [&](Bytes& b) { b[referenceAt + referenceSize / 2] ^= 0x5A; },
+       "its reference rows do not unpack"},
+      {"reference rows that are not a frame",
+       [&](Bytes& b) { Set32(b, store::field::kReference, U32(b, record(b, 1, 24))); },
+       "its reference rows are not a zstd frame that states its size"},
+      {"reference rows beyond the limit",
+       [&](Bytes& b) { AppendReference(b, ZstdFrame(Bytes(store::kMaxReferenceBytes + 1, 7))); },
+       "its reference rows state 5242881 bytes"},
+      {"reference rows that read as a trained dictionary",
+       [&](Bytes& b) {
+         Bytes rows = referenceRows;
+         for (int i = 0; i < 4; ++i)
+           rows[static_cast<std::size_t>(i)] =
+               static_cast<std::uint8_t>(ZSTD_MAGIC_DICTIONARY >> (8 * i));
+         AppendReference(b, ZstdFrame(rows));
+       },
+       "its reference rows begin like a trained dictionary"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -319,12 +375,16 @@ end
     const char* name;
     std::function<void(Bytes&)> damage;
   } streams[] = {
-      {"a byte of the stream changed",
-       [&](Bytes& b) { b[PictureData(b, 0) + 54 + U32(b, record(b, 0, 32)) / 2] ^= 0x5A; }},
-      {"the stream cut short",
-       [&](Bytes& b) { Set32(b, record(b, 0, 32), U32(b, record(b, 0, 32)) - 3); }},
-      {"the stream's checksum changed",
+      {"the frame's last rows byte changed",
+       [&](Bytes& b) { b[PictureData(b, 0) + 54 + U32(b, record(b, 0, 32)) - 5] ^= 0x5A; }},
+      {"the frame's checksum changed",
        [&](Bytes& b) { b[PictureData(b, 0) + 54 + U32(b, record(b, 0, 32)) - 1] ^= 1; }},
+      {"other reference rows of the same size",
+       [&](Bytes& b) {
+         Bytes rows = referenceRows;
+         rows[rows.size() / 2] ^= 0x11;
+         AppendReference(b, ZstdFrame(rows));
+       }},
   };
   for (const auto& c : streams) {
     SCOPED_TRACE(c.name);

@@ -1,14 +1,17 @@
 // The unpacking thread and the writer under ThreadSanitizer: many routines' worth of takes in
 // order, pictures repeated as a routine writes them into further folders, pictures larger than
 // the queue holds, routines ended early and an unpacker destroyed while it works. Any data race
-// ends the program with ThreadSanitizer's report; a wrong picture ends it with exit code 1.
-#include <libdeflate.h>
+// ends the program with ThreadSanitizer's report; a wrong picture ends it with exit code 1. The
+// pictures are packed against reference rows that both threads read at once, as a store's are.
+#include <zstd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "export/UnpackAhead.h"
+#include "forms/PackedRows.h"
 
 namespace {
 
@@ -22,18 +25,33 @@ int Check(bool ok, const char* what, int n) {
 }  // namespace
 
 int main() {
+  // Reference rows of noise, which the pictures below repeat.
+  Bytes reference(64000);
+  unsigned state = 7;
+  for (std::uint8_t& b : reference)
+    b = static_cast<std::uint8_t>((state = state * 69069u + 1) >> 24);
+  Bytes referenceFrame(ZSTD_compressBound(reference.size()));
+  referenceFrame.resize(ZSTD_compress(referenceFrame.data(), referenceFrame.size(),
+                                      reference.data(), reference.size(), 1));
+  std::string error;
+  const auto dictionary = forms::RowDictionary::Unpack(referenceFrame, reference.size(), error);
+  if (!dictionary) return Check(false, error.c_str(), 0);
+
   // Six pictures from 1 KB to 9 MB (above the bytes the queue holds ahead).
   std::vector<Bytes> rows, packed;
-  libdeflate_compressor* compressor = libdeflate_alloc_compressor(1);
+  ZSTD_CCtx* context = ZSTD_createCCtx();
   for (std::size_t size : {1000u, 6000u, 14000u, 20000u, 300000u, 9u << 20}) {
     Bytes r(size);
-    for (std::size_t k = 0; k < size; ++k) r[k] = static_cast<std::uint8_t>((k * size) >> 9);
-    Bytes p(libdeflate_zlib_compress_bound(compressor, size));
-    p.resize(libdeflate_zlib_compress(compressor, r.data(), r.size(), p.data(), p.size()));
+    for (std::size_t k = 0; k < size; ++k)
+      r[k] = k % 3000 < 1000 ? reference[k % reference.size()]
+                             : static_cast<std::uint8_t>((k * size) >> 9);
+    Bytes p(ZSTD_compressBound(size));
+    p.resize(ZSTD_compress_usingDict(context, p.data(), p.size(), r.data(), r.size(),
+                                     reference.data(), reference.size(), 1));
     rows.push_back(std::move(r));
     packed.push_back(std::move(p));
   }
-  libdeflate_free_compressor(compressor);
+  ZSTD_freeCCtx(context);
 
   // Pairs of pictures written into one to three folders, now and then the large one.
   std::vector<int> which;
@@ -50,6 +68,7 @@ int main() {
     forms::TGraphic g;
     g.packedRows = packed[static_cast<std::size_t>(i)];
     g.rowBytes = rows[static_cast<std::size_t>(i)].size();
+    g.dictionary = dictionary;
     order.push_back(g);
   }
 

@@ -1,7 +1,7 @@
 #include "tools/pack/Pack.h"
 
 #include <jpeglib.h>
-#include <libdeflate.h>
+#include <zstd.h>
 
 #include <algorithm>
 #include <csetjmp>
@@ -10,9 +10,11 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <numeric>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "export/PictureCheck.h"
 #include "export/PictureStore.h"
@@ -48,16 +50,63 @@ std::size_t RowsStart(const std::vector<std::uint8_t>& bytes) {
   return parts.pixelOffset;
 }
 
-// The zlib stream of `rows` at libdeflate's strongest level: packing runs once per build, and
-// every byte saved is a byte less in the program.
-std::vector<std::uint8_t> PackRows(std::span<const std::uint8_t> rows) {
-  libdeflate_compressor* compressor = libdeflate_alloc_compressor(12);
-  if (compressor == nullptr) throw PackError("out of memory");
-  std::vector<std::uint8_t> out(libdeflate_zlib_compress_bound(compressor, rows.size()));
-  const std::size_t n =
-      libdeflate_zlib_compress(compressor, rows.data(), rows.size(), out.data(), out.size());
-  libdeflate_free_compressor(compressor);
-  if (n == 0) throw PackError("packing pixel rows failed");
+// Packing runs once per build and every byte saved is a byte less in the program: zstd's
+// strongest level short of the ones that need a larger window.
+constexpr int kLevel = 19;
+
+// A picture whose 32-byte blocks are found in the reference rows four times in five already
+// packs against them to a few bytes; one with more that is new joins them, while they have
+// room (on the product's sheets a stricter rule or a looser one makes the stores larger). Taken in
+// store order, so the first of each family of look-alike faces is the one kept. Which rows go in is
+// a build-time guess that only sizes depend on: every picture unpacks the same either way.
+std::vector<std::size_t> ChooseReferenceRows(const std::vector<std::span<const std::uint8_t>>& rows,
+                                             std::size_t budget) {
+  constexpr std::size_t kBlock = 32;
+  constexpr std::uint64_t kBase = 1000003;
+  std::uint64_t dropped = 1;  // kBase to the power kBlock, for the rolling hash
+  for (std::size_t i = 0; i < kBlock; ++i) dropped *= kBase;
+  std::unordered_set<std::uint64_t> known;  // the hash of every block-long run of the chosen rows
+  std::vector<std::size_t> chosen;
+  std::size_t used = 0;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const std::span<const std::uint8_t> r = rows[i];
+    if (r.size() < kBlock || used + r.size() > budget) continue;
+    std::size_t blocks = 0, found = 0;
+    for (std::size_t at = 0; at + kBlock <= r.size(); at += kBlock) {
+      std::uint64_t h = 0;
+      for (std::size_t k = 0; k < kBlock; ++k) h = h * kBase + r[at + k];
+      ++blocks;
+      found += known.count(h);
+    }
+    if (found * 5 >= blocks * 4) continue;
+    chosen.push_back(i);
+    used += r.size();
+    std::uint64_t h = 0;
+    for (std::size_t k = 0; k < r.size(); ++k) {
+      h = h * kBase + r[k];
+      if (k >= kBlock) h -= dropped * r[k - kBlock];
+      if (k + 1 >= kBlock) known.insert(h);
+    }
+  }
+  return chosen;
+}
+
+// One zstd frame of `rows` stating its size, with a content checksum, against `reference`
+// when given.
+std::vector<std::uint8_t> PackFrame(std::span<const std::uint8_t> rows,
+                                    const ZSTD_CDict* reference) {
+  ZSTD_CCtx* context = ZSTD_createCCtx();
+  if (context == nullptr) throw PackError("out of memory");
+  std::vector<std::uint8_t> out(ZSTD_compressBound(rows.size()));
+  std::size_t n = ZSTD_CCtx_setParameter(context, ZSTD_c_compressionLevel, kLevel);
+  if (!ZSTD_isError(n)) n = ZSTD_CCtx_setParameter(context, ZSTD_c_checksumFlag, 1);
+  if (!ZSTD_isError(n)) n = ZSTD_CCtx_setParameter(context, ZSTD_c_contentSizeFlag, 1);
+  if (!ZSTD_isError(n) && reference != nullptr) n = ZSTD_CCtx_refCDict(context, reference);
+  if (!ZSTD_isError(n))
+    n = ZSTD_compress2(context, out.data(), out.size(), rows.data(), rows.size());
+  ZSTD_freeCCtx(context);
+  if (ZSTD_isError(n))
+    throw PackError(std::string("packing pixel rows failed: ") + ZSTD_getErrorName(n));
   out.resize(n);
   return out;
 }
@@ -151,47 +200,35 @@ std::vector<std::uint8_t> BuildStore(const layout::Layout& layout, const ArtSour
 
   struct PictureRow {
     std::uint32_t component, slot, encoding, width, height, depth;
-    std::size_t dataOffset, length, packedLength, rowBytes;
+    std::size_t file;  // in `files`
   };
-  // Where a file's bytes went: its stored part, and its packed rows right after it.
-  struct Stored {
-    std::size_t offset, length, packedLength, rowBytes;
+  // Each distinct file once, in the order first met, and where its bytes went: its stored
+  // part, and its packed rows right after it.
+  struct StoredFile {
+    std::vector<std::uint8_t> bytes;
+    std::size_t rowsStart = 0;  // where its pixel rows begin when they pay to pack, else 0
+    std::size_t offset = 0, length = 0, packedLength = 0, rowBytes = 0;
   };
   std::vector<PictureRow> pictures;
-  std::vector<std::uint8_t> data;
-  // Whole file -> where it is stored. Only equal files meet, so they are found by a hash of
-  // their bytes; an order of files would mean nothing.
-  struct FileHash {
-    std::size_t operator()(const std::vector<std::uint8_t>& file) const {
-      return std::hash<std::string_view>{}(
-          std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
-    }
+  std::vector<StoredFile> files;
+  // Whole file -> its index in `files`. Only equal files meet, so they are found by a hash of
+  // their bytes. The keys view the files' own buffers, which stay where they are when `files`
+  // grows.
+  std::unordered_map<std::string_view, std::size_t> fileIndex;
+  const auto view = [](const std::vector<std::uint8_t>& bytes) {
+    return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   };
-  std::unordered_map<std::vector<std::uint8_t>, Stored, FileHash> shared;
   std::size_t propertyCount = 0;
   for (std::size_t i = 0; i < components.size(); ++i) {
     propertyCount += components[i].properties.size();
     for (const layout::PictureSlot& slot : components[i].pictures) {
       Art art = source(layout, components[i], slot);
       CheckArt(art, layout, slot);
-      auto [it, added] = shared.emplace(std::move(art.bytes), Stored{data.size(), 0, 0, 0});
-      if (added) {
-        const std::vector<std::uint8_t>& file = it->first;
-        Stored& stored = it->second;
-        const std::size_t rowsStart = RowsStart(file);
-        std::vector<std::uint8_t> packed;
-        if (rowsStart != 0)
-          packed = PackRows(std::span<const std::uint8_t>(file).subspan(rowsStart));
-        if (rowsStart != 0 && packed.size() * 10 < (file.size() - rowsStart) * 9) {
-          data.insert(data.end(), file.begin(), file.begin() + static_cast<long>(rowsStart));
-          data.insert(data.end(), packed.begin(), packed.end());
-          stored = Stored{stored.offset, rowsStart, packed.size(), file.size() - rowsStart};
-        } else {
-          data.insert(data.end(), file.begin(), file.end());
-          stored.length = file.size();
-        }
+      auto found = fileIndex.find(view(art.bytes));
+      if (found == fileIndex.end()) {
+        files.push_back(StoredFile{std::move(art.bytes)});
+        found = fileIndex.emplace(view(files.back().bytes), files.size() - 1).first;
       }
-      const Stored& stored = it->second;
       const auto slotIndex = static_cast<std::uint32_t>(
           std::find(st::kSlotNames.begin(), st::kSlotNames.end(), slot.slot) -
           st::kSlotNames.begin());
@@ -200,8 +237,51 @@ std::vector<std::uint8_t> BuildStore(const layout::Layout& layout, const ArtSour
           {static_cast<std::uint32_t>(i), slotIndex,
            slot.encoding == layout::Encoding::kJpeg ? st::kEncodingJpeg : st::kEncodingBitmap,
            static_cast<std::uint32_t>(slot.width), static_cast<std::uint32_t>(slot.height),
-           static_cast<std::uint32_t>(slot.depth), stored.offset, stored.length,
-           stored.packedLength, stored.rowBytes});
+           static_cast<std::uint32_t>(slot.depth), found->second});
+    }
+  }
+
+  // The reference rows: a few bitmaps' rows, which every packed picture is packed against.
+  std::vector<std::span<const std::uint8_t>> rows;
+  std::vector<std::size_t> rowsOf;  // the file of each entry of `rows`
+  for (std::size_t f = 0; f < files.size(); ++f) {
+    files[f].rowsStart = RowsStart(files[f].bytes);
+    if (files[f].rowsStart == 0) continue;
+    rows.push_back(std::span<const std::uint8_t>(files[f].bytes).subspan(files[f].rowsStart));
+    rowsOf.push_back(f);
+  }
+  std::vector<std::uint8_t> referenceRows;
+  for (std::size_t k : ChooseReferenceRows(rows, st::kMaxReferenceBytes))
+    referenceRows.insert(referenceRows.end(), rows[k].begin(), rows[k].end());
+  if (referenceRows.size() >= 4 && st::ReadU32(referenceRows.data()) == ZSTD_MAGIC_DICTIONARY)
+    throw PackError(layout.file + ": the reference rows begin like a trained zstd dictionary");
+  const auto freeDictionary = [](ZSTD_CDict* d) { ZSTD_freeCDict(d); };
+  std::unique_ptr<ZSTD_CDict, decltype(freeDictionary)> dictionary(nullptr, freeDictionary);
+  std::vector<std::uint8_t> reference;
+  if (!referenceRows.empty()) {
+    dictionary.reset(ZSTD_createCDict(referenceRows.data(), referenceRows.size(), kLevel));
+    if (!dictionary) throw PackError("out of memory");
+    reference = PackFrame(referenceRows, nullptr);
+  }
+
+  std::vector<std::uint8_t> data;
+  for (StoredFile& file : files) {
+    file.offset = data.size();
+    std::vector<std::uint8_t> packed;
+    const std::size_t rowBytes = file.bytes.size() - file.rowsStart;
+    if (file.rowsStart != 0)
+      packed = PackFrame(std::span<const std::uint8_t>(file.bytes).subspan(file.rowsStart),
+                         dictionary.get());
+    if (file.rowsStart != 0 && packed.size() * 10 < rowBytes * 9) {
+      data.insert(data.end(), file.bytes.begin(),
+                  file.bytes.begin() + static_cast<long>(file.rowsStart));
+      data.insert(data.end(), packed.begin(), packed.end());
+      file.length = file.rowsStart;
+      file.packedLength = packed.size();
+      file.rowBytes = rowBytes;
+    } else {
+      data.insert(data.end(), file.bytes.begin(), file.bytes.end());
+      file.length = file.bytes.size();
     }
   }
 
@@ -243,7 +323,8 @@ std::vector<std::uint8_t> BuildStore(const layout::Layout& layout, const ArtSour
   const std::size_t picturesAt = propertiesAt + propertyRecords.size();
   const std::size_t indexAt = picturesAt + pictures.size() * st::kPictureRecord;
   const std::size_t stringsAt = indexAt + index.size() * 4;
-  const std::size_t dataAt = (stringsAt + pool.size() + 3) / 4 * 4;
+  const std::size_t referenceAt = (stringsAt + pool.size() + 3) / 4 * 4;
+  const std::size_t dataAt = (referenceAt + reference.size() + 3) / 4 * 4;
   const std::size_t total = dataAt + data.size();
 
   std::vector<std::uint8_t> out(st::kHeaderSize, 0);
@@ -261,15 +342,21 @@ std::vector<std::uint8_t> BuildStore(const layout::Layout& layout, const ArtSour
   PutU32(out, st::field::kStringsSize, Checked32(pool.size()));
   PutU32(out, st::field::kData, Checked32(dataAt));
   PutU32(out, st::field::kDataSize, Checked32(data.size()));
+  PutU32(out, st::field::kReference, reference.empty() ? 0 : Checked32(referenceAt));
+  PutU32(out, st::field::kReferenceSize, Checked32(reference.size()));
   out.insert(out.end(), componentRecords.begin(), componentRecords.end());
   out.insert(out.end(), propertyRecords.begin(), propertyRecords.end());
-  for (const PictureRow& p : pictures)
-    for (std::uint32_t field : {p.component, p.slot, p.encoding, p.width, p.height, p.depth,
-                                Checked32(dataAt + p.dataOffset), Checked32(p.length),
-                                Checked32(p.packedLength), Checked32(p.rowBytes)})
+  for (const PictureRow& p : pictures) {
+    const StoredFile& f = files[p.file];
+    for (std::uint32_t field :
+         {p.component, p.slot, p.encoding, p.width, p.height, p.depth, Checked32(dataAt + f.offset),
+          Checked32(f.length), Checked32(f.packedLength), Checked32(f.rowBytes)})
       AppendU32(out, field);
+  }
   for (std::uint32_t entry : index) AppendU32(out, entry);
   out.insert(out.end(), pool.begin(), pool.end());
+  out.resize(referenceAt, 0);
+  out.insert(out.end(), reference.begin(), reference.end());
   out.resize(dataAt, 0);
   out.insert(out.end(), data.begin(), data.end());
   PutU32(out, st::field::kChecksum,
@@ -280,9 +367,9 @@ std::vector<std::uint8_t> BuildStore(const layout::Layout& layout, const ArtSour
   try {
     const varnel::PictureStore loaded = varnel::PictureStore::Load(out, layout.Form().className);
     std::vector<std::uint8_t> scratch;
-    for (const auto& entry : shared) {
-      const std::vector<std::uint8_t>& file = entry.first;
-      const std::size_t offset = dataAt + entry.second.offset;
+    for (const StoredFile& stored : files) {
+      const std::vector<std::uint8_t>& file = stored.bytes;
+      const std::size_t offset = dataAt + stored.offset;
       const auto found =
           std::find_if(loaded.Pictures().begin(), loaded.Pictures().end(),
                        [offset](const auto& picture) { return picture.offset == offset; });

@@ -1,0 +1,115 @@
+#include "forms/PackedRows.h"
+
+#include <zstd.h>
+
+#include <algorithm>
+
+#include "forms/Forms.h"
+
+#if defined(VARNEL_CRC_WITH_ZLIB)
+#include <zlib.h>
+#else
+#include <libdeflate.h>
+#endif
+
+namespace forms {
+
+namespace {
+
+// One decompression context per thread: it is cheap to keep and not safe to share.
+ZSTD_DCtx* Context() {
+  struct Holder {
+    ZSTD_DCtx* context = ZSTD_createDCtx();
+    ~Holder() { ZSTD_freeDCtx(context); }
+  };
+  thread_local Holder holder;
+  if (holder.context == nullptr) throw Exception("Out of memory");
+  return holder.context;
+}
+
+// A dictionary that begins with zstd's dictionary magic would be read as a trained dictionary,
+// not as raw content; the packer never makes one.
+bool LooksTrained(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < 4) return false;
+  const std::uint32_t first =
+      static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+      static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+  return first == ZSTD_MAGIC_DICTIONARY;
+}
+
+}  // namespace
+
+std::shared_ptr<const RowDictionary> RowDictionary::Unpack(std::span<const std::uint8_t> packed,
+                                                           std::size_t maxBytes,
+                                                           std::string& error) {
+  const unsigned long long size = ZSTD_getFrameContentSize(packed.data(), packed.size());
+  if (size == ZSTD_CONTENTSIZE_ERROR || size == ZSTD_CONTENTSIZE_UNKNOWN) {
+    error = "its reference rows are not a zstd frame that states its size";
+    return nullptr;
+  }
+  if (size > maxBytes) {
+    error = "its reference rows state " + std::to_string(size) + " bytes";
+    return nullptr;
+  }
+  auto dictionary = std::make_shared<RowDictionary>();
+  dictionary->bytes_.resize(static_cast<std::size_t>(size));
+  if (UnpackFrame(packed, nullptr, dictionary->bytes_) != UnpackResult::kOk) {
+    error = "its reference rows do not unpack";
+    return nullptr;
+  }
+  if (LooksTrained(dictionary->bytes_)) {
+    error = "its reference rows begin like a trained dictionary";
+    return nullptr;
+  }
+  return dictionary;
+}
+
+UnpackResult UnpackFrame(std::span<const std::uint8_t> packed, const RowDictionary* dictionary,
+                         std::span<std::uint8_t> out) {
+  // One frame, all of `packed`: a second frame behind it would otherwise be decoded too.
+  if (ZSTD_findFrameCompressedSize(packed.data(), packed.size()) != packed.size())
+    return UnpackResult::kDamaged;
+  const unsigned long long stated = ZSTD_getFrameContentSize(packed.data(), packed.size());
+  if (stated == ZSTD_CONTENTSIZE_ERROR) return UnpackResult::kDamaged;
+  if (stated != out.size()) return UnpackResult::kWrongSize;
+  const std::span<const std::uint8_t> rows =
+      dictionary != nullptr ? dictionary->Bytes() : std::span<const std::uint8_t>();
+  const std::size_t n = ZSTD_decompress_usingDict(Context(), out.data(), out.size(), packed.data(),
+                                                  packed.size(), rows.data(), rows.size());
+  if (ZSTD_isError(n)) return UnpackResult::kDamaged;
+  return n == out.size() ? UnpackResult::kOk : UnpackResult::kWrongSize;
+}
+
+std::string CheckFrame(std::span<const std::uint8_t> packed, std::size_t size) {
+  const std::size_t length = ZSTD_findFrameCompressedSize(packed.data(), packed.size());
+  if (ZSTD_isError(length)) return "its packed rows are not a zstd frame";
+  if (length != packed.size())
+    return "its packed rows are a frame of " + std::to_string(length) + " bytes, not " +
+           std::to_string(packed.size());
+  const unsigned long long stated = ZSTD_getFrameContentSize(packed.data(), packed.size());
+  if (stated != size)
+    return "its packed rows do not state " + std::to_string(size) + " bytes unpacked";
+  return {};
+}
+
+#if defined(VARNEL_CRC_WITH_ZLIB)
+
+std::uint32_t Crc32(std::span<const std::uint8_t> bytes) {
+  uLong crc = crc32(0L, Z_NULL, 0);
+  while (!bytes.empty()) {
+    const std::size_t n = std::min<std::size_t>(bytes.size(), 1u << 30);
+    crc = crc32(crc, bytes.data(), static_cast<uInt>(n));
+    bytes = bytes.subspan(n);
+  }
+  return static_cast<std::uint32_t>(crc);
+}
+
+#else
+
+std::uint32_t Crc32(std::span<const std::uint8_t> bytes) {
+  return libdeflate_crc32(0, bytes.data(), bytes.size());
+}
+
+#endif
+
+}  // namespace forms

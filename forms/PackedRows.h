@@ -1,0 +1,43 @@
+// The libraries behind packed pixel rows and the stores' checksum, in one place. Rows are
+// zstd frames, each packed against its store's reference rows (a raw-content dictionary) so
+// that a button face met in an earlier picture costs a few bytes; both builds decode them with
+// the same libzstd code. The CRC-32 is libdeflate's on Linux and zlib's on Windows.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace forms {
+
+// The reference rows of one store, unpacked once and shared by the graphics that need them.
+class RowDictionary {
+ public:
+  // Unpacks `packed`, one zstd frame that states its size (at most `maxBytes`) and carries a
+  // content checksum. On damage returns null and says why in `error`.
+  static std::shared_ptr<const RowDictionary> Unpack(std::span<const std::uint8_t> packed,
+                                                     std::size_t maxBytes, std::string& error);
+  std::span<const std::uint8_t> Bytes() const { return bytes_; }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+};
+
+enum class UnpackResult { kOk, kDamaged, kWrongSize };
+
+// Unpacks the zstd frame `packed`, against `dictionary` when there is one, into `out`, which it
+// must fill exactly, using all of `packed`.
+UnpackResult UnpackFrame(std::span<const std::uint8_t> packed, const RowDictionary* dictionary,
+                         std::span<std::uint8_t> out);
+
+// Why `packed` is not one whole zstd frame stating `size` bytes of content, or empty. Reads
+// only the frame's headers.
+std::string CheckFrame(std::span<const std::uint8_t> packed, std::size_t size);
+
+// The CRC-32 of `bytes` (the one of zlib and PNG).
+std::uint32_t Crc32(std::span<const std::uint8_t> bytes);
+
+}  // namespace forms
