@@ -307,9 +307,16 @@ TEST(RunLog, AFailedCloseIsFoundLaterAndItsFileRemoved) {
   for (const std::string& path : failedPaths) EXPECT_TRUE(disk.FileExists(path)) << path;
 }
 
-// A full disk: the error box says only the product's "Stream write error."; the log and the
-// terminal get the file, the picture and the system's reason with it.
-TEST(RunLog, AFullDiskNamesTheFileAndTheReason) {
+// A complete run into a temporary root whose disk fills after 100,000 bytes, shown on a
+// terminal, logged to d:\log.txt; with `summaryOnTerminal` the terminal also gets the log's
+// summary line, as the program wires them.
+struct FullDiskRun {
+  int code = 0;
+  std::string shown;  // what the terminal got
+  std::string log;
+};
+
+FullDiskRun RunOntoAFullDisk(bool summaryOnTerminal) {
   TempDir tmp;
   fs::create_directories(tmp / "vexon7");
   platform::PosixFileSystem disk{{{'d', tmp.path().string()}}};
@@ -318,51 +325,44 @@ TEST(RunLog, AFullDiskNamesTheFileAndTheReason) {
   std::FILE* out = std::tmpfile();
   platform::TerminalScreen screen(out);
   RunRecord record(disk);
-  ASSERT_TRUE(record.OpenLog("d:\\log.txt").ok());
+  if (summaryOnTerminal)
+    record.SummaryTo([&screen](const std::string& line) { screen.ShowSummary(line); });
+  FullDiskRun run;
+  EXPECT_TRUE(record.OpenLog("d:\\log.txt").ok());
   const InstallRoot root = InstallRoot::FromDirectory("d:\\vexon7");
-  const int code =
-      RunInstaller({files, root, screen, [](int exitCode) { throw forms::ProcessExit{exitCode}; },
+  run.code =
+      RunInstaller({files, root, screen,
+                    [&record](int exitCode) { throw forms::ProcessExit{record.Finish(exitCode)}; },
                     nullptr, &record});
-  EXPECT_EQ(code, 1);
-  std::string shown;
   std::rewind(out);
-  for (int c; (c = std::fgetc(out)) != EOF;) shown += static_cast<char>(c);
+  for (int c; (c = std::fgetc(out)) != EOF;) run.shown += static_cast<char>(c);
   std::fclose(out);
-  const std::string log = ReadText(tmp / "log.txt");
+  run.log = ReadText(tmp / "log.txt");
+  return run;
+}
+
+// A full disk: the error box says only the product's "Stream write error."; the log and the
+// terminal get the file, the picture and the system's reason with it.
+TEST(RunLog, AFullDiskNamesTheFileAndTheReason) {
+  const FullDiskRun run = RunOntoAFullDisk(false);
+  EXPECT_EQ(run.code, 1);
   const std::regex detail(
       R"(Stream write error\. \(file d:\\vexon7\\btn\\boletologo\\\d+\.bmp, picture tbotoes lb\d+\.Picture: There is not enough space on the disk\.\))");
-  EXPECT_TRUE(std::regex_search(log, detail)) << log;
-  EXPECT_NE(shown.find("Varnel Configuração de ambiente: Stream write error.\n  file "
-                       "d:\\vexon7\\btn\\boletologo\\"),
+  EXPECT_TRUE(std::regex_search(run.log, detail)) << run.log;
+  EXPECT_NE(run.shown.find("Varnel Configuração de ambiente: Stream write error.\n  file "
+                           "d:\\vexon7\\btn\\boletologo\\"),
             std::string::npos)
-      << shown;
-  EXPECT_NE(shown.find("There is not enough space on the disk."), std::string::npos) << shown;
+      << run.shown;
+  EXPECT_NE(run.shown.find("There is not enough space on the disk."), std::string::npos)
+      << run.shown;
 }
 
 // The terminal gets the summary line the log ends with, as the program wires them: a run that
 // stops on a full disk ends its output with the same counts, time and exit code.
 TEST(RunLog, TheTerminalEndsWithTheLogsSummaryLine) {
-  TempDir tmp;
-  fs::create_directories(tmp / "vexon7");
-  platform::PosixFileSystem disk{{{'d', tmp.path().string()}}};
-  platform::FaultFileSystem files(disk);
-  files.DiskFullAfter(100000);
-  std::FILE* out = std::tmpfile();
-  platform::TerminalScreen screen(out);
-  RunRecord record(disk);
-  record.SummaryTo([&screen](const std::string& line) { screen.ShowSummary(line); });
-  ASSERT_TRUE(record.OpenLog("d:\\log.txt").ok());
-  const InstallRoot root = InstallRoot::FromDirectory("d:\\vexon7");
-  const int code =
-      RunInstaller({files, root, screen,
-                    [&record](int exitCode) { throw forms::ProcessExit{record.Finish(exitCode)}; },
-                    nullptr, &record});
-  EXPECT_EQ(code, 1);
-  std::string shown;
-  std::rewind(out);
-  for (int c; (c = std::fgetc(out)) != EOF;) shown += static_cast<char>(c);
-  std::fclose(out);
-  const std::string log = ReadText(tmp / "log.txt");
+  const FullDiskRun run = RunOntoAFullDisk(true);
+  EXPECT_EQ(run.code, 1);
+  const std::string& log = run.log;
   ASSERT_TRUE(log.ends_with("\n")) << log;
   const std::string lastLogLine = log.substr(log.rfind('\n', log.size() - 2) + 1);
   const std::size_t summaryAt = lastLogLine.find("] end: ");
@@ -371,7 +371,7 @@ TEST(RunLog, TheTerminalEndsWithTheLogsSummaryLine) {
   EXPECT_TRUE(summary.starts_with("end: 9403 planned, ")) << summary;
   EXPECT_TRUE(summary.ends_with(", exit code 1\n")) << summary;
   EXPECT_NE(summary.find(" 1 failed, "), std::string::npos) << summary;
-  EXPECT_TRUE(shown.ends_with("\n" + summary)) << shown;
+  EXPECT_TRUE(run.shown.ends_with("\n" + summary)) << run.shown;
 }
 
 TEST(RunLog, ALogThatCannotBeOpenedIsAnError) {
