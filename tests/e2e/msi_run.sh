@@ -187,8 +187,16 @@ expect_installation_failed "INSTALLROOT=d:\\ro\\vexon7 with a read-only picture"
   cmp -s "$d/ro/vexon7/btn/selvo/pequpload1.bmp" "$work/native/vexon7/btn/selvo/pequpload1.bmp" &&
   pass "the read-only picture kept, another sheet's picture written" ||
   fail "the tree at d:\\ro\\vexon7 is not as expected"
-grep -q ' 1 failed, .* exit code 1$' <<<"$(last_end)" && pass "the program's log counts the failure" ||
+if grep -q ' 1 failed, .* exit code 1$' <<<"$(last_end)"; then
+  pass "the program's log counts the failure"
+else
   fail "log: $(last_end)"
+  # What the program and msiexec said, to tell a log that could not be written from a program
+  # that did not end as it should.
+  tail -n 5 "$program_log" 2>/dev/null | tr -d '\r' | sed 's/^/  | log: /'
+  iconv -f UTF-16LE -t UTF-8 "$work/read-only.log" 2>/dev/null | tr -d '\r' |
+    grep -iE 'instalador|return value 3|error|1627' | tail -n 12 | sed 's/^/  | msiexec: /'
+fi
 expect_not_installed "after the read-only picture"
 
 # Another installation on the root, held longer than the package waits (INSTALLWAIT): the
