@@ -194,7 +194,7 @@ else
   # What the program and msiexec said, to tell a log that could not be written from a program
   # that did not end as it should.
   tail -n 5 "$program_log" 2>/dev/null | tr -d '\r' | sed 's/^/  | log: /'
-  iconv -f UTF-16LE -t UTF-8 "$work/read-only.log" 2>/dev/null | tr -d '\r' |
+  tr -d '\0\r' <"$work/read-only.log" 2>/dev/null |
     grep -iE 'instalador|return value 3|error|1627' | tail -n 12 | sed 's/^/  | msiexec: /'
 fi
 expect_not_installed "after the read-only picture"
