@@ -232,10 +232,8 @@ int RunRecord::Finish(int exitCode) {
 
 void RunRecord::Stopped(int signal) {
   const std::lock_guard<std::mutex> hold(mutex_);
-  std::size_t written = 0;
-  for (const SheetTally& tally : sheets_) written += tally.written;
-  WriteLine("stopped by signal " + std::to_string(signal) + " after " + std::to_string(written) +
-            " files");
+  WriteLine("stopped by signal " + std::to_string(signal) + " after " +
+            std::to_string(Totals().written) + " files");
   // The sheets under way (the first sheet runs the others from inside its own run) stopped
   // where they were; the sheets not yet created never ran, for the same reason.
   signalled_ = "the run was stopped by signal " + std::to_string(signal);

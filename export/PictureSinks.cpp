@@ -4,33 +4,17 @@
 
 #include "export/PictureFile.h"
 #include "platform/FileSystem.h"
+#include "platform/Text.h"
 
 namespace varnel {
-
-namespace {
-
-// A path as the same file is named however the run spells it: "/" and "\" alike, a doubled
-// separator as one, ASCII letters without case.
-std::string Folded(const std::string& path) {
-  std::string folded;
-  folded.reserve(path.size());
-  for (char c : path) {
-    if (c == '/') c = '\\';
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c == '\\' && !folded.empty() && folded.back() == '\\') continue;
-    folded += c;
-  }
-  return folded;
-}
-
-}  // namespace
 
 FileSink::FileSink(platform::FileSystem& files, bool repair)
     : files_(files), repair_(repair), ahead_(&PrepareFile) {}
 
 WriteOutcome FileSink::Write(const PlannedWrite& write, const forms::TGraphic& graphic) {
-  // A file still being closed is finished before its path is looked at or written again.
-  std::string folded = Folded(write.path);
+  // A file still being closed is finished before its path is looked at or written again,
+  // however the run spells that path (separators, case).
+  std::string folded = platform::LowerAscii(files_.FullPath(write.path));
   if (handedPaths_.contains(folded)) Collect(true);
   const UnpackAhead::Prepared file = graphic.Packed() ? ahead_.Take(graphic) : nullptr;
   const std::span<const std::uint8_t> prepared =
