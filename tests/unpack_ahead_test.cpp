@@ -74,10 +74,15 @@ end
     return rows;
   }
 
-  std::vector<forms::TGraphic> Order(const std::vector<std::string>& names) {
-    std::vector<forms::TGraphic> order;
-    for (const std::string& name : names) order.push_back(graphics_.at(name));
+  // The path a test writes picture `name` to.
+  static std::string Path(const std::string& name) { return "d:\\vexon7\\btn\\" + name + ".bmp"; }
+  std::vector<ComingWrite> Order(const std::vector<std::string>& names) {
+    std::vector<ComingWrite> order;
+    for (const std::string& name : names) order.push_back({graphics_.at(name), Path(name)});
     return order;
+  }
+  UnpackAhead::Prepared Take(UnpackAhead& ahead, const std::string& name) {
+    return ahead.Take(graphics_.at(name), Path(name)).file;
   }
 
   Bytes store_;
@@ -96,7 +101,7 @@ TEST_F(UnpackAheadTest, TakesInOrderGiveEachPicturesRows) {
     for (const std::string& name : writes) {
       SCOPED_TRACE(name);
       if (!graphics_[name].Packed()) continue;  // the writer only asks for packed pictures
-      const UnpackAhead::Prepared file = ahead.Take(graphics_[name]);
+      const UnpackAhead::Prepared file = Take(ahead, name);
       ASSERT_NE(file, nullptr);
       EXPECT_TRUE(std::ranges::equal(file->Bytes(), File(graphics_[name])));
     }
@@ -121,13 +126,15 @@ TEST_F(UnpackAheadTest, PicturesOfTheSameSizeAreToldApart) {
   ahead.Start(Order(writes));
   for (const std::string& name : writes) {
     SCOPED_TRACE(name);
-    const UnpackAhead::Prepared file = ahead.Take(graphics_[name]);
+    const UnpackAhead::Prepared file = Take(ahead, name);
     ASSERT_NE(file, nullptr);
     EXPECT_TRUE(std::ranges::equal(file->Bytes(), File(graphics_[name])));
   }
 
   ahead.Start(Order({"A", "Twin"}));
-  EXPECT_EQ(ahead.Take(twin), nullptr) << "A is next, not its twin";
+  EXPECT_FALSE(ahead.Take(twin, Path("A")).given) << "A is next, not its twin";
+  ahead.Start(Order({"A", "Twin"}));
+  EXPECT_FALSE(ahead.Take(a, Path("Twin")).given) << "A is next, to its own path";
 }
 
 // A writer that would wait for the thread prepares the next picture nobody has begun. The
@@ -167,7 +174,7 @@ TEST_F(UnpackAheadTest, WriterPreparesRatherThanWaits) {
   ahead.Start(Order(writes));
   for (const std::string& name : writes) {
     SCOPED_TRACE(name);
-    const UnpackAhead::Prepared file = ahead.Take(graphics_[name]);
+    const UnpackAhead::Prepared file = Take(ahead, name);
     ASSERT_NE(file, nullptr);
     std::vector<std::uint8_t> expected = File(graphics_[name]);
     expected[0] = 'P';
@@ -184,13 +191,13 @@ TEST_F(UnpackAheadTest, WriterPreparesRatherThanWaits) {
 TEST_F(UnpackAheadTest, OutOfOrderIsNotGuessed) {
   UnpackAhead ahead;
   ahead.Start(Order({"A", "B", "C"}));
-  ASSERT_NE(ahead.Take(graphics_["A"]), nullptr);
-  EXPECT_EQ(ahead.Take(graphics_["C"]), nullptr);
-  EXPECT_EQ(ahead.Take(graphics_["B"]), nullptr) << "nothing more is unpacked ahead";
+  ASSERT_NE(Take(ahead, "A"), nullptr);
+  EXPECT_EQ(Take(ahead, "C"), nullptr);
+  EXPECT_EQ(Take(ahead, "B"), nullptr) << "nothing more is unpacked ahead";
 
   ahead.Start(Order({"A"}));
-  ASSERT_NE(ahead.Take(graphics_["A"]), nullptr);
-  EXPECT_EQ(ahead.Take(graphics_["A"]), nullptr) << "past the end";
+  ASSERT_NE(Take(ahead, "A"), nullptr);
+  EXPECT_EQ(Take(ahead, "A"), nullptr) << "past the end";
 }
 
 // A damaged stream is not given, so the writer meets the error where it belongs.
@@ -200,10 +207,10 @@ TEST_F(UnpackAheadTest, DamagedPictureIsLeftToTheWriter) {
   packed[packed.size() / 2] ^= 0x5A;
   damaged.packedRows = packed;
   UnpackAhead ahead;
-  ahead.Start({graphics_["A"], damaged, graphics_["C"]});
-  ASSERT_NE(ahead.Take(graphics_["A"]), nullptr);
-  EXPECT_EQ(ahead.Take(damaged), nullptr);
-  EXPECT_EQ(ahead.Take(graphics_["C"]), nullptr);
+  ahead.Start({{graphics_["A"], Path("A")}, {damaged, Path("B")}, {graphics_["C"], Path("C")}});
+  ASSERT_NE(Take(ahead, "A"), nullptr);
+  EXPECT_FALSE(ahead.Take(damaged, Path("B")).given);
+  EXPECT_EQ(Take(ahead, "C"), nullptr);
 }
 
 // A routine that ends early (an error) stops the unpacking wherever it is; nothing waits.
@@ -214,9 +221,9 @@ TEST_F(UnpackAheadTest, StoppingEarlyEndsTheWork) {
     SCOPED_TRACE(taken);
     UnpackAhead ahead;
     ahead.Start(Order(many));
-    for (int i = 0; i < taken; ++i) ASSERT_NE(ahead.Take(graphics_[many[i]]), nullptr);
+    for (int i = 0; i < taken; ++i) ASSERT_NE(Take(ahead, many[i]), nullptr);
     ahead.Stop();
-    EXPECT_EQ(ahead.Take(graphics_[many[taken]]), nullptr);
+    EXPECT_EQ(Take(ahead, many[taken]), nullptr);
   }
   UnpackAhead destroyedWhileWorking;
   destroyedWhileWorking.Start(Order(many));
