@@ -186,6 +186,78 @@ TEST_F(UnpackAheadTest, WriterPreparesRatherThanWaits) {
   EXPECT_GE(helping::byWriter, 2);
 }
 
+// With a check, every write is prepared and checked, pictures that are not packed too, on
+// whichever thread prepared it: the thread here stops at its first check until the writer has
+// checked two itself. Each take gives its write's verdict, and its file only when the file is
+// not right there already.
+namespace checking {
+std::mutex mutex;
+std::condition_variable changed;
+std::thread::id writer;
+int byWriter = 0, byThread = 0;
+bool threadGaveUp = false, wrongThreadTold = false;
+}  // namespace checking
+
+TEST_F(UnpackAheadTest, ChecksOnEitherThreadGiveEachWritesVerdict) {
+  checking::writer = std::this_thread::get_id();
+  // What stands at each path: the path names the picture whose file stands there.
+  const std::vector<std::pair<std::string, std::string>> writes = {
+      {"A", "A"}, {"B", "A"}, {"Logo", "Logo"}, {"C", "C"},  {"Twin", "A"},
+      {"A", "A"}, {"B", "B"}, {"Logo", "B"},    {"C", "Big"}};
+  std::vector<ComingWrite> order;
+  for (std::size_t i = 0; i < writes.size(); ++i)
+    order.push_back({graphics_[writes[i].first],
+                     "d:\\f" + std::to_string(i) + "\\" + writes[i].second + ".bmp"});
+  std::map<std::string, std::vector<std::uint8_t>> standing;
+  for (const ComingWrite& write : order) {
+    const std::string name = write.path.substr(write.path.rfind('\\') + 1);
+    standing[write.path] = File(graphics_[name.substr(0, name.size() - 4)]);
+  }
+  const UnpackAhead::Check check = [&](const ComingWrite& write,
+                                       std::span<const std::uint8_t> prepared, bool onWriter) {
+    {
+      std::unique_lock lock(checking::mutex);
+      if ((std::this_thread::get_id() == checking::writer) != onWriter)
+        checking::wrongThreadTold = true;
+      if (onWriter) {
+        ++checking::byWriter;
+        checking::changed.notify_all();
+      } else if (checking::byThread++ == 0 &&
+                 !checking::changed.wait_for(lock, std::chrono::seconds(20),
+                                             [] { return checking::byWriter >= 2; })) {
+        checking::threadGaveUp = true;
+      }
+    }
+    const std::vector<std::uint8_t> file =
+        prepared.empty() ? File(write.graphic)
+                         : std::vector<std::uint8_t>(prepared.begin(), prepared.end());
+    return file == standing.at(write.path) ? UnpackAhead::Verdict::kRight
+                                           : UnpackAhead::Verdict::kWrong;
+  };
+
+  UnpackAhead ahead;
+  ahead.Start(order, check);
+  for (const ComingWrite& write : order) {
+    SCOPED_TRACE(write.path);
+    const UnpackAhead::Taken taken = ahead.Take(write.graphic, write.path);
+    ASSERT_TRUE(taken.given);
+    const bool right = File(write.graphic) == standing.at(write.path);
+    EXPECT_EQ(taken.verdict, right ? UnpackAhead::Verdict::kRight : UnpackAhead::Verdict::kWrong);
+    if (right || !write.graphic.Packed()) {
+      EXPECT_EQ(taken.file, nullptr);
+    } else {
+      ASSERT_NE(taken.file, nullptr);
+      EXPECT_TRUE(std::ranges::equal(taken.file->Bytes(), File(write.graphic)));
+    }
+  }
+  ahead.Stop();
+  std::lock_guard lock(checking::mutex);
+  EXPECT_FALSE(checking::threadGaveUp);
+  EXPECT_FALSE(checking::wrongThreadTold);
+  EXPECT_GE(checking::byWriter, 2);
+  EXPECT_EQ(checking::byWriter + checking::byThread, static_cast<int>(order.size()));
+}
+
 // A picture out of the announced order, or after its end, is not given: the writer unpacks it
 // itself, and so it does for the rest of the routine.
 TEST_F(UnpackAheadTest, OutOfOrderIsNotGuessed) {
