@@ -21,7 +21,7 @@ class GatedSink : public PictureSink {
     ++written_;
     return outcome;
   }
-  void Coming(const std::vector<forms::TGraphic>& graphics) override { next_.Coming(graphics); }
+  void Coming(const std::vector<ComingWrite>& writes) override { next_.Coming(writes); }
   // The files' closes are collected holding the gate too: a file whose close failed is
   // deleted before a stop can end the process.
   std::vector<FailedClose> Settle(bool wait) override {

@@ -273,7 +273,7 @@ int main(int argc, char** argv) {
 
   std::printf("work folder %s, %d rounds; load averages (1, 5, 15 min) at start: %s\n",
               work.parent_path().c_str(), rounds, Load().c_str());
-  Series fresh, rerun, repair, tar, floorProcess, beforeFresh, beforeRerun;
+  Series fresh, rerun, repair, tar, floorProcess, beforeFresh, beforeRerun, beforeRepair;
   std::vector<double> floorWrite;
   for (int i = 0; i < rounds; ++i) {
     // The earlier build goes first in every other round, so that neither build always follows
@@ -282,7 +282,9 @@ int main(int argc, char** argv) {
       if (before.empty()) return true;
       const fs::path b = FreshRoot(work, "b");
       return beforeFresh.Add(Run({before, "--silent"}, b), "a fresh earlier installation", i) &&
-             beforeRerun.Add(Run({before, "--silent"}, b), "an earlier rerun", i);
+             beforeRerun.Add(Run({before, "--silent"}, b), "an earlier rerun", i) &&
+             beforeRepair.Add(Run({before, "--silent", "--repair"}, b), "an earlier --repair run",
+                              i);
     };
     if (i % 2 == 1 && !earlier()) return 1;
     const fs::path a = FreshRoot(work, "i");
@@ -316,15 +318,19 @@ int main(int argc, char** argv) {
   if (!before.empty()) {
     Line("earlier build, fresh run", beforeFresh.Median());
     Line("earlier build, rerun", beforeRerun.Median());
+    Line("earlier build, --repair", beforeRepair.Median());
     Ratio("fresh run / earlier fresh run", mf / beforeFresh.Median(), "");
     Ratio("rerun / earlier rerun", mr / beforeRerun.Median(), "");
+    Ratio("--repair / earlier --repair", repair.Median() / beforeRepair.Median(), "");
+    Ratio("earlier --repair / earlier fresh", beforeRepair.Median() / beforeFresh.Median(), "");
     Ratio("earlier fresh run / floor", beforeFresh.Median() / mw, "");
   }
   std::printf("  %-34s %7.1f MiB   goal < 32\n", "installer peak RSS",
-              std::max(fresh.peakKiB, rerun.peakKiB) / 1024.0);
+              std::max({fresh.peakKiB, rerun.peakKiB, repair.peakKiB}) / 1024.0);
   if (!before.empty())
-    std::printf("  %-34s %7.1f MiB\n", "earlier build peak RSS",
-                std::max(beforeFresh.peakKiB, beforeRerun.peakKiB) / 1024.0);
+    std::printf(
+        "  %-34s %7.1f MiB\n", "earlier build peak RSS",
+        std::max({beforeFresh.peakKiB, beforeRerun.peakKiB, beforeRepair.peakKiB}) / 1024.0);
 
   if (!slowClose.empty() &&
       !SlowCloseRounds(

@@ -1,6 +1,7 @@
 #include "export/PictureSinks.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "export/PictureFile.h"
 #include "platform/FileSystem.h"
@@ -16,17 +17,23 @@ WriteOutcome FileSink::Write(const PlannedWrite& write, const forms::TGraphic& g
   // however the run spells that path (separators, case).
   std::string folded = platform::LowerAscii(files_.FullPath(write.path));
   if (handedPaths_.contains(folded)) Collect(true);
-  const UnpackAhead::Prepared file = graphic.Packed() ? ahead_.Take(graphic) : nullptr;
+  const UnpackAhead::Taken taken = ahead_.Take(graphic, write.path);
   const std::span<const std::uint8_t> prepared =
-      file ? file->Bytes() : std::span<const std::uint8_t>();
+      taken.file ? taken.file->Bytes() : std::span<const std::uint8_t>();
   std::unique_ptr<platform::File> open;
   if (repair_) {
+    // A verdict read ahead holds unless the run itself changed the path since the run began.
+    UnpackAhead::Verdict verdict = taken.verdict;
+    if (verdict != UnpackAhead::Verdict::kUnknown && ChangedBefore(folded))
+      verdict = UnpackAhead::Verdict::kUnknown;
+    if (verdict == UnpackAhead::Verdict::kRight) return WriteOutcome::kAlreadyRight;
     const std::span<const std::uint8_t> bytes = FileOf(graphic, prepared);
     // Read as a file of the tree: a link, a folder or anything unreadable at the path is not
     // right, and is replaced as a plain run would replace it.
-    if (files_.ReadFile(write.path, found_).ok() &&
+    if (verdict == UnpackAhead::Verdict::kUnknown && files_.ReadFile(write.path, found_).ok() &&
         std::equal(found_.begin(), found_.end(), bytes.begin(), bytes.end()))
       return WriteOutcome::kAlreadyRight;
+    Changed(folded);
     WriteGraphic(files_, graphic, write.path, bytes, &open);
   } else {
     WriteGraphic(files_, graphic, write.path, prepared, &open);
@@ -40,11 +47,46 @@ WriteOutcome FileSink::Write(const PlannedWrite& write, const forms::TGraphic& g
   return WriteOutcome::kWritten;
 }
 
-void FileSink::Coming(const std::vector<forms::TGraphic>& graphics) {
-  if (graphics.empty())
+void FileSink::Coming(const std::vector<ComingWrite>& writes) {
+  if (writes.empty()) {
     ahead_.Stop();
+    return;
+  }
+  if (repair_ && !readerAsked_) {
+    readerAsked_ = true;
+    reader_ = files_.OpenReader();
+  }
+  if (reader_ != nullptr)
+    ahead_.Start(writes, [this](const ComingWrite& write, std::span<const std::uint8_t> prepared,
+                                bool onWriter) { return CheckAhead(write, prepared, onWriter); });
   else
-    ahead_.Start(graphics);
+    ahead_.Start(writes);
+}
+
+UnpackAhead::Verdict FileSink::CheckAhead(const ComingWrite& write,
+                                          std::span<const std::uint8_t> prepared, bool onWriter) {
+  const std::span<const std::uint8_t> bytes = FileOf(write.graphic, prepared);
+  std::vector<std::uint8_t>& found = onWriter ? found_ : foundAhead_;
+  const platform::Status read = (onWriter ? files_ : *reader_).ReadFile(write.path, found);
+  if (read.ok())
+    return std::equal(found.begin(), found.end(), bytes.begin(), bytes.end())
+               ? UnpackAhead::Verdict::kRight
+               : UnpackAhead::Verdict::kWrong;
+  // Nothing there is plainly not right. Any other failure of the reader (a link, a folder,
+  // something it may not read, a fault) is left to the writer, which reads that path again
+  // itself and acts on what it finds, as it would without a reader.
+  if (onWriter || read.code() == platform::SysError::kFileNotFound ||
+      read.code() == platform::SysError::kPathNotFound)
+    return UnpackAhead::Verdict::kWrong;
+  return UnpackAhead::Verdict::kUnknown;
+}
+
+void FileSink::Changed(const std::string& folded) {
+  changed_.insert(std::hash<std::string>()(folded));
+}
+
+bool FileSink::ChangedBefore(const std::string& folded) const {
+  return changed_.contains(std::hash<std::string>()(folded));
 }
 
 void FileSink::Collect(bool wait) {
@@ -52,6 +94,7 @@ void FileSink::Collect(bool wait) {
     PlannedWrite& write = handed_[failed.ticket - firstTicket_];
     // The system could not keep what was written: the file goes, so that it is not taken for
     // a good one and the next run writes it.
+    if (repair_) Changed(platform::LowerAscii(files_.FullPath(write.path)));
     platform::Status removed = files_.DeleteFile(write.path);
     failed_.push_back({std::move(write), std::move(failed.status), std::move(removed)});
   }

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -46,9 +48,9 @@ class PictureSink {
  public:
   virtual ~PictureSink() = default;
   virtual WriteOutcome Write(const PlannedWrite& write, const forms::TGraphic& graphic) = 0;
-  // The pictures of the writes about to come, in order (empty: none are known). A hint: the
-  // writes themselves still decide what is written.
-  virtual void Coming(const std::vector<forms::TGraphic>& graphics) { (void)graphics; }
+  // The writes about to come, in order: their pictures and paths (empty: none are known). A
+  // hint: the writes themselves still decide what is written.
+  virtual void Coming(const std::vector<ComingWrite>& writes) { (void)writes; }
   // The writes whose file failed to close since the last call. A sink that finishes its files
   // after Write returns (FileSink) says so here; with `wait`, once every file it wrote so far
   // is finished.
@@ -66,21 +68,43 @@ class PictureSink {
 // still being closed waits for that close first. With `repair`, a file that already holds
 // exactly the bytes it would get is left as it is (not written, not replaced, its times kept):
 // a repair of an intact tree writes nothing.
+//
+// A repair reads and compares the coming files ahead too, on the second thread, through a
+// reader of the file system's own (FileSystem::OpenReader, asked at the first routine, so the
+// file system must be confined by then and stay so), or on the calling thread when the writer
+// helps; the writer then only takes each verdict. A verdict read ahead is not used for a path
+// this sink has written, replaced or deleted during the run (that may have happened after
+// the read): such a path is read again on the calling thread. Without a reader everything
+// is read on the calling thread, at the write.
 class FileSink : public PictureSink {
  public:
   explicit FileSink(platform::FileSystem& files, bool repair = false);
   WriteOutcome Write(const PlannedWrite& write, const forms::TGraphic& graphic) override;
-  void Coming(const std::vector<forms::TGraphic>& graphics) override;
+  void Coming(const std::vector<ComingWrite>& writes) override;
   std::vector<FailedClose> Settle(bool wait) override;
 
  private:
   // Takes the failed closes into `failed_`, deleting their files; with `wait`, once every
   // file handed to the pool is closed.
   void Collect(bool wait);
+  // What stands at the write's path compared with its file, through the reader (ahead) or
+  // through the sink's file system (on the calling thread).
+  UnpackAhead::Verdict CheckAhead(const ComingWrite& write, std::span<const std::uint8_t> prepared,
+                                  bool onWriter);
+  // Notes that the run changed what stands at the path (full path, folded).
+  void Changed(const std::string& folded);
+  bool ChangedBefore(const std::string& folded) const;
 
   platform::FileSystem& files_;
   const bool repair_;
   std::vector<std::uint8_t> found_;  // what stands at a path, read for the comparison
+  // The repair's reader for the second thread, with its own buffer; asked for once.
+  bool readerAsked_ = false;
+  std::unique_ptr<platform::FileSystem> reader_;
+  std::vector<std::uint8_t> foundAhead_;
+  // The paths the sink has written, replaced or deleted (full path, folded), by their hash: a
+  // path that merely shares a hash with one of them is read again, which is only slower.
+  std::unordered_set<std::size_t> changed_;
   UnpackAhead ahead_;
   ClosePool closes_;
   // The writes handed to the pool since it last had closed them all, by ticket (the first one
@@ -99,8 +123,8 @@ class PlanRecorder : public PictureSink {
     plan.push_back(write);
     return next_ != nullptr ? next_->Write(write, graphic) : WriteOutcome::kWritten;
   }
-  void Coming(const std::vector<forms::TGraphic>& graphics) override {
-    if (next_ != nullptr) next_->Coming(graphics);
+  void Coming(const std::vector<ComingWrite>& writes) override {
+    if (next_ != nullptr) next_->Coming(writes);
   }
   std::vector<FailedClose> Settle(bool wait) override {
     return next_ != nullptr ? next_->Settle(wait) : std::vector<FailedClose>();

@@ -82,7 +82,7 @@ void TSheet::RunRoutine(void (TSheet::*routine)()) {
   // The sink may prepare the routine's pictures while it runs; whatever way the routine ends,
   // the preparing ends with it.
   struct Ahead {
-    Ahead(PictureSink& to, const std::vector<forms::TGraphic>& coming) : sink(to) {
+    Ahead(PictureSink& to, const std::vector<ComingWrite>& coming) : sink(to) {
       sink.Coming(coming);
     }
     ~Ahead() { sink.Coming({}); }
@@ -119,8 +119,8 @@ void TSheet::Save(const char* primitive, const forms::TImage& component, Slot sl
   }
   const forms::TGraphic* graphic = picture->Graphic();
   if (binding_) {
-    // Binding learns the pictures each routine writes, in order.
-    if (graphic != nullptr) coming_[routine_].push_back(*graphic);
+    // Binding learns the writes of each routine, in order: their pictures and paths.
+    if (graphic != nullptr) coming_[routine_].push_back({*graphic, path});
     return;
   }
   if (graphic == nullptr) {

@@ -116,7 +116,7 @@ class TSheet : public forms::TForm {
   std::string routine_;
   bool binding_ = false;
   // Each routine's pictures in the order it writes them, learnt while binding.
-  std::map<std::string, std::vector<forms::TGraphic>> coming_;
+  std::map<std::string, std::vector<ComingWrite>> coming_;
 };
 
 // Creates a sheet inside the guard described at TSheet::CreateSheet.

@@ -16,13 +16,14 @@ bool Same(const forms::TGraphic& a, const forms::TGraphic& b) {
 
 }  // namespace
 
-void UnpackAhead::Start(const std::vector<forms::TGraphic>& coming) {
+void UnpackAhead::Start(const std::vector<ComingWrite>& coming, Check check) {
   Stop();
   std::unique_lock lock(mutex_);
-  for (const forms::TGraphic& graphic : coming)
-    if (graphic.Packed()) coming_.push_back(graphic);
+  check_ = std::move(check);
+  for (const ComingWrite& write : coming)
+    if (check_ || write.graphic.Packed()) coming_.push_back(write);
   state_.assign(coming_.size(), State::kOpen);
-  files_.assign(coming_.size(), nullptr);
+  given_.assign(coming_.size(), Taken());
   stop_ = false;
   if (!coming_.empty()) worker_ = std::thread([this] { Work(); });
 }
@@ -41,9 +42,10 @@ void UnpackAhead::StopLocked(std::unique_lock<std::mutex>& lock) {
     lock.lock();
   }
   recent_.clear();
+  check_ = nullptr;
   coming_.clear();
   state_.clear();
-  files_.clear();
+  given_.clear();
   claimed_ = taken_ = bytesAhead_ = 0;
 }
 
@@ -78,18 +80,39 @@ bool UnpackAhead::MayBegin() const {
   if (claimed_ == coming_.size()) return false;
   if (claimed_ == taken_) return true;
   return claimed_ - taken_ < kPicturesAhead &&
-         bytesAhead_ + coming_[claimed_].FileSize() <= kBytesAhead;
+         bytesAhead_ + coming_[claimed_].graphic.FileSize() <= kBytesAhead;
 }
 
-void UnpackAhead::PrepareNext(std::unique_lock<std::mutex>& lock) {
+void UnpackAhead::PrepareNext(std::unique_lock<std::mutex>& lock, bool onWriter) {
   const std::size_t index = claimed_++;
   state_[index] = State::kBusy;
-  bytesAhead_ += coming_[index].FileSize();
-  const forms::TGraphic graphic = coming_[index];
-  Prepared file = PrepareUnlocked(graphic, lock);
+  // The order stays as it is while anyone prepares: a stop clears it only once the thread
+  // has ended, and the writer never prepares and stops at once.
+  const ComingWrite& write = coming_[index];
+  bytesAhead_ += write.graphic.FileSize();
+  Taken given;
+  given.given = true;
+  Prepared file;
+  if (write.graphic.Packed()) {
+    file = PrepareUnlocked(write.graphic, lock);
+    given.given = file != nullptr;
+  }
+  if (given.given && check_) {
+    lock.unlock();
+    try {
+      given.verdict =
+          check_(write, file ? file->Bytes() : std::span<const std::uint8_t>(), onWriter);
+    } catch (const std::exception&) {
+      given.given = false;  // the writer meets the error itself
+    }
+    lock.lock();
+  }
   // A stop meanwhile has cleared everything; only the thread can be here then.
   if (stop_) return;
-  files_[index] = std::move(file);
+  // A file already right is not written: it is not kept (the pictures just prepared still
+  // hold it for the same picture's next write).
+  if (given.given && given.verdict != Verdict::kRight) given.file = std::move(file);
+  given_[index] = std::move(given);
   state_[index] = State::kDone;
 }
 
@@ -102,38 +125,40 @@ void UnpackAhead::Work() {
       workerWaits_ = false;
     }
     if (stop_ || claimed_ == coming_.size()) return;
-    PrepareNext(lock);
+    PrepareNext(lock, false);
     if (stop_) return;
     if (writerWaits_) changed_.notify_all();
   }
 }
 
-UnpackAhead::Prepared UnpackAhead::Take(const forms::TGraphic& graphic) {
+UnpackAhead::Taken UnpackAhead::Take(const forms::TGraphic& graphic, const std::string& path) {
   std::unique_lock lock(mutex_);
-  if (taken_ >= coming_.size() || !Same(coming_[taken_], graphic)) {
+  if (!check_ && !graphic.Packed()) return {};
+  if (taken_ >= coming_.size() || !Same(coming_[taken_].graphic, graphic) ||
+      coming_[taken_].path != path) {
     // Out of the expected order: no guessing, the rest is prepared by the writer.
     StopLocked(lock);
-    return nullptr;
+    return {};
   }
   const std::size_t index = taken_;
   while (state_[index] != State::kDone) {
     if (state_[index] == State::kOpen || MayBegin()) {
       // Nobody has begun this one, or the thread is on it: preparing the next one here
       // rather than waiting.
-      PrepareNext(lock);
+      PrepareNext(lock, true);
     } else {
       writerWaits_ = true;
       changed_.wait(lock, [&] { return state_[index] == State::kDone || MayBegin(); });
       writerWaits_ = false;
     }
   }
-  Prepared file = std::move(files_[index]);
-  bytesAhead_ -= coming_[index].FileSize();
+  Taken given = std::move(given_[index]);
+  bytesAhead_ -= coming_[index].graphic.FileSize();
   ++taken_;
   // A waiting worker is woken when half the pictures ahead are free, not for every one taken.
   if (workerWaits_ && claimed_ - taken_ <= kPicturesAhead / 2) changed_.notify_all();
-  if (!file) StopLocked(lock);
-  return file;
+  if (!given.given) StopLocked(lock);
+  return given;
 }
 
 }  // namespace varnel

@@ -7,21 +7,33 @@
 // thread fell behind or the system gave it no processor. A routine writes most pictures into
 // two or three folders in a row; a picture met again while its file waits or was just taken is
 // not prepared again.
+//
+// Given a check (a repair), every write's file is prepared, packed or not, and then compared
+// with what stands at its path, on whichever thread prepared it: the writer takes a verdict
+// with the file, and the file itself is dropped when it is already right there.
 #pragma once
 
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "forms/Picture.h"
 
 namespace varnel {
+
+// A write a routine is about to make: its picture and its path as the routine composes it.
+struct ComingWrite {
+  forms::TGraphic graphic;
+  std::string path;
+};
 
 class UnpackAhead {
  public:
@@ -34,8 +46,23 @@ class UnpackAhead {
   UnpackAhead& operator=(const UnpackAhead&) = delete;
   ~UnpackAhead() { Stop(); }
 
-  // Starts preparing the packed ones among `coming`, in this order; ends an earlier start.
-  void Start(const std::vector<forms::TGraphic>& coming);
+  // What stands at a write's path, compared with the file the write would make.
+  enum class Verdict : std::uint8_t {
+    kUnknown,  // not looked at, or the look failed: the writer looks itself
+    kRight,    // the same bytes stand there
+    kWrong,    // something else stands there, or nothing
+  };
+  // Compares what stands at the write's path with the file it would make; `prepared` holds
+  // that file for a packed picture, and is empty for any other (whose file the check puts
+  // together itself). Called on the thread or, when the writer helps, on the writer's thread
+  // (`onWriter`); calls on the two threads may overlap. Raising is like preparing that
+  // failed.
+  using Check = std::function<Verdict(const ComingWrite& write,
+                                      std::span<const std::uint8_t> prepared, bool onWriter)>;
+
+  // Starts preparing the packed ones among `coming`, in this order, or with `check` all of them,
+  // each checked; ends an earlier start.
+  void Start(const std::vector<ComingWrite>& coming, Check check = nullptr);
   // Ends the preparing and drops whatever was prepared and not taken.
   void Stop();
 
@@ -52,19 +79,30 @@ class UnpackAhead {
     std::size_t size_;
   };
   using Prepared = std::shared_ptr<const Buffer>;
-  // The prepared file of `graphic` when it is the next packed picture of the order: ready, or
-  // waited for while the thread prepares it, or prepared here when the thread has not begun
-  // it. Null when it is not the next one, or when preparing it failed: then the caller
-  // prepares it itself (and meets the error itself), and nothing more is prepared ahead.
-  Prepared Take(const forms::TGraphic& graphic);
+  struct Taken {
+    // The prepared file of a packed picture; null when the picture is not packed, when the
+    // verdict is kRight, or when nothing was given.
+    Prepared file;
+    Verdict verdict = Verdict::kUnknown;
+    // Whether anything was prepared ahead for this write.
+    bool given = false;
+  };
+  // What was prepared for the write of `graphic` to `path` when it is the next write of the
+  // order (a packed picture's, or any with a check): ready, or waited for while the thread
+  // prepares it, or prepared here when the thread has not begun it. Nothing is given when it
+  // is not the next one, or when preparing it failed: then the caller prepares and checks it
+  // itself (and meets the error itself), and nothing more is prepared ahead. Nor for a picture
+  // that is not packed when there is no check (nothing to prepare; the order goes on).
+  Taken Take(const forms::TGraphic& graphic, const std::string& path);
 
  private:
   void Work();
   void StopLocked(std::unique_lock<std::mutex>& lock);
   // Whether one more picture may be begun ahead of the writer.
   bool MayBegin() const;
-  // Begins picture `claimed_`, prepares it with the lock let go meanwhile, and keeps its file.
-  void PrepareNext(std::unique_lock<std::mutex>& lock);
+  // Begins write `claimed_`, prepares (and checks) it with the lock let go meanwhile, and
+  // keeps what it gave.
+  void PrepareNext(std::unique_lock<std::mutex>& lock, bool onWriter);
   // The file of `graphic`, from the pictures just prepared or prepared now with the lock let
   // go meanwhile; null when preparing failed.
   Prepared PrepareUnlocked(const forms::TGraphic& graphic, std::unique_lock<std::mutex>& lock);
@@ -77,11 +115,12 @@ class UnpackAhead {
   const Prepare prepare_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::vector<forms::TGraphic> coming_;  // the packed pictures, in order
-  // Each picture's file once prepared (null where preparing failed), until the writer takes it.
+  Check check_;
+  std::vector<ComingWrite> coming_;  // the writes of packed pictures (with a check, all), in order
+  // What each write was given once prepared, until the writer takes it.
   enum class State : std::uint8_t { kOpen, kBusy, kDone };
   std::vector<State> state_;
-  std::vector<Prepared> files_;
+  std::vector<Taken> given_;
   std::size_t claimed_ = 0;     // the pictures before it are begun, by the thread or the writer
   std::size_t taken_ = 0;       // how many the writer has taken
   std::size_t bytesAhead_ = 0;  // the file bytes of the pictures begun and not taken

@@ -155,6 +155,14 @@ class FileSystem {
 
   // The system's text for an error code, as Windows words it, without a line break at its end.
   virtual std::string ErrorText(SysError code) = 0;
+
+  // A file system of its own for reading on another thread, confined like this one is now
+  // (nothing below the root is reached through a link; a link, a folder or anything that is not
+  // a regular file at the end of a path is refused by ReadFile exactly as here). It shares no
+  // state with this one, so each can be used on its own thread, and it refuses every change.
+  // It does not hear of a later Confine. Null where that is not offered: callers then read
+  // through this file system, on its thread.
+  virtual std::unique_ptr<FileSystem> OpenReader() { return nullptr; }
   // A failure with `code` and this system's text for it.
   Status Error(SysError code) { return Status::Error(code, ErrorText(code)); }
 };
@@ -194,6 +202,8 @@ class FileSystemWrapper : public FileSystem {
   }
   std::string FullPath(const std::string& path) override { return target_.FullPath(path); }
   std::string ErrorText(SysError code) override { return target_.ErrorText(code); }
+  // None: a reader of the target's own would read past whatever this wrapper changes.
+  std::unique_ptr<FileSystem> OpenReader() override { return nullptr; }
 
  private:
   FileSystem& target_;

@@ -3,6 +3,9 @@
 // plan-based modes (--list, --verify) run the installer over it.
 #pragma once
 
+#include <memory>
+#include <utility>
+
 #include "platform/FileSystem.h"
 
 namespace platform {
@@ -22,6 +25,19 @@ class ReadOnlyFileSystem : public FileSystemWrapper {
 
  private:
   Status Refused() { return Error(SysError::kAccessDenied); }
+};
+
+namespace detail {
+struct HeldFileSystem {
+  std::unique_ptr<FileSystem> held;
+};
+}  // namespace detail
+
+// The read-only view of a file system it owns (a reader of its own: FileSystem::OpenReader).
+class OwnedReadOnlyFileSystem : private detail::HeldFileSystem, public ReadOnlyFileSystem {
+ public:
+  explicit OwnedReadOnlyFileSystem(std::unique_ptr<FileSystem> target)
+      : detail::HeldFileSystem{std::move(target)}, ReadOnlyFileSystem(*held) {}
 };
 
 }  // namespace platform

@@ -24,7 +24,7 @@ class SwitchSink : public varnel::PictureSink {
                              const forms::TGraphic& graphic) override {
     return Target().Write(write, graphic);
   }
-  void Coming(const std::vector<forms::TGraphic>& graphics) override { Target().Coming(graphics); }
+  void Coming(const std::vector<varnel::ComingWrite>& writes) override { Target().Coming(writes); }
 
  private:
   varnel::PictureSink& Target() { return chosen_ != nullptr ? *chosen_ : fallback_; }

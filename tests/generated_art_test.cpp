@@ -63,7 +63,7 @@ class Collector : public PictureSink {
     files.push_back({write, it->second});
     return WriteOutcome::kWritten;
   }
-  void Coming(const std::vector<forms::TGraphic>&) override {}
+  void Coming(const std::vector<ComingWrite>&) override {}
   std::vector<Written> files;
 
  private:

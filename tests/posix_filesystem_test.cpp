@@ -463,5 +463,79 @@ TEST_F(PosixFileSystemTest, ConfinedFolderReplacedMeanwhile) {
   EXPECT_TRUE(fs::is_empty(tmp / "outside"));
 }
 
+// A reader reads below the confined root exactly as the file system it came from: the name as
+// spelled or its case variant, a link at the end or in the way refused, a folder or a pipe not
+// a file. It changes nothing, and goes on working when the file system that made it is gone.
+TEST_F(PosixFileSystemTest, ReaderReadsAsConfinedAndChangesNothing) {
+  fs::create_directories(tmp / "root/btn/Pet");
+  fs::create_directories(tmp / "root/btn/folder.bmp");
+  fs::create_directories(tmp / "outside/folder");
+  WriteText(tmp / "root/btn/Pet/A.bmp", "upper");
+  WriteText(tmp / "root/btn/Pet/a.bmp", "lower");
+  WriteText(tmp / "root/btn/Pet/B.BMP", "only variant");
+  WriteText(tmp / "outside/victim.bmp", "victim");
+  WriteText(tmp / "outside/folder/c.bmp", "through a linked folder");
+  fs::create_symlink(tmp / "outside/victim.bmp", tmp / "root/btn/Pet/link.bmp");
+  fs::create_directory_symlink(tmp / "outside/folder", tmp / "root/btn/linked");
+  ASSERT_EQ(::mkfifo((tmp / "root/btn/pipe.bmp").c_str(), 0666), 0);
+  files.Confine("d:\\root");
+  std::unique_ptr<FileSystem> reader = files.OpenReader();
+  ASSERT_NE(reader, nullptr);
+
+  struct Case {
+    const char* path;
+    SysError code;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"d:\\root\\btn\\pet\\a.bmp", SysError::kNone, "lower"},  // as spelled wins
+      {"d:\\root\\btn\\pet\\A.bmp", SysError::kNone, "upper"},
+      {"d:\\root\\btn\\pet\\b.bmp", SysError::kNone, "only variant"},
+      {"d:/ROOT/btn//pet/./b.bmp", SysError::kNone, "only variant"},
+      {"d:\\root\\btn\\pet\\missing.bmp", SysError::kFileNotFound, ""},
+      {"d:\\root\\btn\\none\\a.bmp", SysError::kPathNotFound, ""},
+      {"d:\\root\\btn\\pet\\link.bmp", SysError::kAccessDenied, ""},
+      {"d:\\root\\btn\\linked\\c.bmp", SysError::kPathNotFound, ""},
+      {"d:\\root\\btn\\folder.bmp", SysError::kAccessDenied, ""},
+      {"d:\\root\\btn\\pipe.bmp", SysError::kAccessDenied, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::vector<std::uint8_t> mine, its;
+    const Status here = files.ReadFile(c.path, mine);
+    const Status there = reader->ReadFile(c.path, its);
+    EXPECT_EQ(there.code(), c.code);
+    EXPECT_EQ(here.code(), there.code());
+    EXPECT_EQ(std::string(its.begin(), its.end()), c.text);
+    EXPECT_EQ(its, mine);
+  }
+
+  const auto before = Snapshot(tmp.path());
+  std::unique_ptr<File> file;
+  EXPECT_EQ(reader->CreateFile("d:\\root\\btn\\pet\\new.bmp", false, file).code(),
+            SysError::kAccessDenied);
+  EXPECT_EQ(reader->CreateDirectory("d:\\root\\btn\\new").code(), SysError::kAccessDenied);
+  EXPECT_EQ(reader->DeleteFile("d:\\root\\btn\\pet\\a.bmp").code(), SysError::kAccessDenied);
+  EXPECT_EQ(reader->MoveReplace("d:\\root\\btn\\pet\\a.bmp", "d:\\root\\btn\\pet\\b.bmp").code(),
+            SysError::kAccessDenied);
+  EXPECT_EQ(reader->SetCurrentDirectory("d:\\root\\btn").code(), SysError::kAccessDenied);
+  EXPECT_EQ(Snapshot(tmp.path()), before);
+
+  // Its own folders and root: what the file system that made it does later, or its end, is
+  // no matter to it.
+  std::vector<std::uint8_t> bytes;
+  files.Confine("d:\\root\\btn\\linked");
+  EXPECT_EQ(reader->ReadFile("d:\\root\\btn\\linked\\c.bmp", bytes).code(),
+            SysError::kPathNotFound);
+  std::unique_ptr<FileSystem> kept;
+  {
+    PosixFileSystem gone({{'d', tmp.path().string()}});
+    gone.Confine("d:\\root");
+    kept = gone.OpenReader();
+  }
+  EXPECT_TRUE(Ok(kept->ReadFile("d:\\root\\btn\\pet\\a.bmp", bytes)));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "lower");
+}
+
 }  // namespace
 }  // namespace platform

@@ -74,10 +74,15 @@ end
     return rows;
   }
 
-  std::vector<forms::TGraphic> Order(const std::vector<std::string>& names) {
-    std::vector<forms::TGraphic> order;
-    for (const std::string& name : names) order.push_back(graphics_.at(name));
+  // The path a test writes picture `name` to.
+  static std::string Path(const std::string& name) { return "d:\\vexon7\\btn\\" + name + ".bmp"; }
+  std::vector<ComingWrite> Order(const std::vector<std::string>& names) {
+    std::vector<ComingWrite> order;
+    for (const std::string& name : names) order.push_back({graphics_.at(name), Path(name)});
     return order;
+  }
+  UnpackAhead::Prepared Take(UnpackAhead& ahead, const std::string& name) {
+    return ahead.Take(graphics_.at(name), Path(name)).file;
   }
 
   Bytes store_;
@@ -96,7 +101,7 @@ TEST_F(UnpackAheadTest, TakesInOrderGiveEachPicturesRows) {
     for (const std::string& name : writes) {
       SCOPED_TRACE(name);
       if (!graphics_[name].Packed()) continue;  // the writer only asks for packed pictures
-      const UnpackAhead::Prepared file = ahead.Take(graphics_[name]);
+      const UnpackAhead::Prepared file = Take(ahead, name);
       ASSERT_NE(file, nullptr);
       EXPECT_TRUE(std::ranges::equal(file->Bytes(), File(graphics_[name])));
     }
@@ -121,13 +126,15 @@ TEST_F(UnpackAheadTest, PicturesOfTheSameSizeAreToldApart) {
   ahead.Start(Order(writes));
   for (const std::string& name : writes) {
     SCOPED_TRACE(name);
-    const UnpackAhead::Prepared file = ahead.Take(graphics_[name]);
+    const UnpackAhead::Prepared file = Take(ahead, name);
     ASSERT_NE(file, nullptr);
     EXPECT_TRUE(std::ranges::equal(file->Bytes(), File(graphics_[name])));
   }
 
   ahead.Start(Order({"A", "Twin"}));
-  EXPECT_EQ(ahead.Take(twin), nullptr) << "A is next, not its twin";
+  EXPECT_FALSE(ahead.Take(twin, Path("A")).given) << "A is next, not its twin";
+  ahead.Start(Order({"A", "Twin"}));
+  EXPECT_FALSE(ahead.Take(a, Path("Twin")).given) << "A is next, to its own path";
 }
 
 // A writer that would wait for the thread prepares the next picture nobody has begun. The
@@ -167,7 +174,7 @@ TEST_F(UnpackAheadTest, WriterPreparesRatherThanWaits) {
   ahead.Start(Order(writes));
   for (const std::string& name : writes) {
     SCOPED_TRACE(name);
-    const UnpackAhead::Prepared file = ahead.Take(graphics_[name]);
+    const UnpackAhead::Prepared file = Take(ahead, name);
     ASSERT_NE(file, nullptr);
     std::vector<std::uint8_t> expected = File(graphics_[name]);
     expected[0] = 'P';
@@ -179,18 +186,90 @@ TEST_F(UnpackAheadTest, WriterPreparesRatherThanWaits) {
   EXPECT_GE(helping::byWriter, 2);
 }
 
+// With a check, every write is prepared and checked, pictures that are not packed too, on
+// whichever thread prepared it: the thread here stops at its first check until the writer has
+// checked two itself. Each take gives its write's verdict, and its file only when the file is
+// not right there already.
+namespace checking {
+std::mutex mutex;
+std::condition_variable changed;
+std::thread::id writer;
+int byWriter = 0, byThread = 0;
+bool threadGaveUp = false, wrongThreadTold = false;
+}  // namespace checking
+
+TEST_F(UnpackAheadTest, ChecksOnEitherThreadGiveEachWritesVerdict) {
+  checking::writer = std::this_thread::get_id();
+  // What stands at each path: the path names the picture whose file stands there.
+  const std::vector<std::pair<std::string, std::string>> writes = {
+      {"A", "A"}, {"B", "A"}, {"Logo", "Logo"}, {"C", "C"},  {"Twin", "A"},
+      {"A", "A"}, {"B", "B"}, {"Logo", "B"},    {"C", "Big"}};
+  std::vector<ComingWrite> order;
+  for (std::size_t i = 0; i < writes.size(); ++i)
+    order.push_back({graphics_[writes[i].first],
+                     "d:\\f" + std::to_string(i) + "\\" + writes[i].second + ".bmp"});
+  std::map<std::string, std::vector<std::uint8_t>> standing;
+  for (const ComingWrite& write : order) {
+    const std::string name = write.path.substr(write.path.rfind('\\') + 1);
+    standing[write.path] = File(graphics_[name.substr(0, name.size() - 4)]);
+  }
+  const UnpackAhead::Check check = [&](const ComingWrite& write,
+                                       std::span<const std::uint8_t> prepared, bool onWriter) {
+    {
+      std::unique_lock lock(checking::mutex);
+      if ((std::this_thread::get_id() == checking::writer) != onWriter)
+        checking::wrongThreadTold = true;
+      if (onWriter) {
+        ++checking::byWriter;
+        checking::changed.notify_all();
+      } else if (checking::byThread++ == 0 &&
+                 !checking::changed.wait_for(lock, std::chrono::seconds(20),
+                                             [] { return checking::byWriter >= 2; })) {
+        checking::threadGaveUp = true;
+      }
+    }
+    const std::vector<std::uint8_t> file =
+        prepared.empty() ? File(write.graphic)
+                         : std::vector<std::uint8_t>(prepared.begin(), prepared.end());
+    return file == standing.at(write.path) ? UnpackAhead::Verdict::kRight
+                                           : UnpackAhead::Verdict::kWrong;
+  };
+
+  UnpackAhead ahead;
+  ahead.Start(order, check);
+  for (const ComingWrite& write : order) {
+    SCOPED_TRACE(write.path);
+    const UnpackAhead::Taken taken = ahead.Take(write.graphic, write.path);
+    ASSERT_TRUE(taken.given);
+    const bool right = File(write.graphic) == standing.at(write.path);
+    EXPECT_EQ(taken.verdict, right ? UnpackAhead::Verdict::kRight : UnpackAhead::Verdict::kWrong);
+    if (right || !write.graphic.Packed()) {
+      EXPECT_EQ(taken.file, nullptr);
+    } else {
+      ASSERT_NE(taken.file, nullptr);
+      EXPECT_TRUE(std::ranges::equal(taken.file->Bytes(), File(write.graphic)));
+    }
+  }
+  ahead.Stop();
+  std::lock_guard lock(checking::mutex);
+  EXPECT_FALSE(checking::threadGaveUp);
+  EXPECT_FALSE(checking::wrongThreadTold);
+  EXPECT_GE(checking::byWriter, 2);
+  EXPECT_EQ(checking::byWriter + checking::byThread, static_cast<int>(order.size()));
+}
+
 // A picture out of the announced order, or after its end, is not given: the writer unpacks it
 // itself, and so it does for the rest of the routine.
 TEST_F(UnpackAheadTest, OutOfOrderIsNotGuessed) {
   UnpackAhead ahead;
   ahead.Start(Order({"A", "B", "C"}));
-  ASSERT_NE(ahead.Take(graphics_["A"]), nullptr);
-  EXPECT_EQ(ahead.Take(graphics_["C"]), nullptr);
-  EXPECT_EQ(ahead.Take(graphics_["B"]), nullptr) << "nothing more is unpacked ahead";
+  ASSERT_NE(Take(ahead, "A"), nullptr);
+  EXPECT_EQ(Take(ahead, "C"), nullptr);
+  EXPECT_EQ(Take(ahead, "B"), nullptr) << "nothing more is unpacked ahead";
 
   ahead.Start(Order({"A"}));
-  ASSERT_NE(ahead.Take(graphics_["A"]), nullptr);
-  EXPECT_EQ(ahead.Take(graphics_["A"]), nullptr) << "past the end";
+  ASSERT_NE(Take(ahead, "A"), nullptr);
+  EXPECT_EQ(Take(ahead, "A"), nullptr) << "past the end";
 }
 
 // A damaged stream is not given, so the writer meets the error where it belongs.
@@ -200,10 +279,10 @@ TEST_F(UnpackAheadTest, DamagedPictureIsLeftToTheWriter) {
   packed[packed.size() / 2] ^= 0x5A;
   damaged.packedRows = packed;
   UnpackAhead ahead;
-  ahead.Start({graphics_["A"], damaged, graphics_["C"]});
-  ASSERT_NE(ahead.Take(graphics_["A"]), nullptr);
-  EXPECT_EQ(ahead.Take(damaged), nullptr);
-  EXPECT_EQ(ahead.Take(graphics_["C"]), nullptr);
+  ahead.Start({{graphics_["A"], Path("A")}, {damaged, Path("B")}, {graphics_["C"], Path("C")}});
+  ASSERT_NE(Take(ahead, "A"), nullptr);
+  EXPECT_FALSE(ahead.Take(damaged, Path("B")).given);
+  EXPECT_EQ(Take(ahead, "C"), nullptr);
 }
 
 // A routine that ends early (an error) stops the unpacking wherever it is; nothing waits.
@@ -214,9 +293,9 @@ TEST_F(UnpackAheadTest, StoppingEarlyEndsTheWork) {
     SCOPED_TRACE(taken);
     UnpackAhead ahead;
     ahead.Start(Order(many));
-    for (int i = 0; i < taken; ++i) ASSERT_NE(ahead.Take(graphics_[many[i]]), nullptr);
+    for (int i = 0; i < taken; ++i) ASSERT_NE(Take(ahead, many[i]), nullptr);
     ahead.Stop();
-    EXPECT_EQ(ahead.Take(graphics_[many[taken]]), nullptr);
+    EXPECT_EQ(Take(ahead, many[taken]), nullptr);
   }
   UnpackAhead destroyedWhileWorking;
   destroyedWhileWorking.Start(Order(many));

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -63,35 +65,65 @@ int main() {
     }
     if (n % 97 == 0) which.push_back(n % 2 ? 4 : 5);
   }
-  std::vector<forms::TGraphic> order;
-  for (int i : which) {
+  // Each write to a path of its own; what stands at each path (for the checked rounds): the
+  // picture's own rows, except at every fifth path, which holds the next picture's.
+  std::vector<varnel::ComingWrite> order;
+  std::map<std::string, int> standing;
+  for (std::size_t n = 0; n < which.size(); ++n) {
+    const int i = which[n];
     forms::TGraphic g;
     g.packedRows = packed[static_cast<std::size_t>(i)];
     g.rowBytes = rows[static_cast<std::size_t>(i)].size();
     g.dictionary = dictionary;
-    order.push_back(g);
+    std::string path = "d:\\f" + std::to_string(n);
+    standing[path] = n % 5 == 0 ? (i + 1) % 6 : i;
+    order.push_back({g, std::move(path)});
   }
+  // Reads `standing` only, from both threads at once.
+  const varnel::UnpackAhead::Check check = [&](const varnel::ComingWrite& write,
+                                               std::span<const std::uint8_t> prepared, bool) {
+    return std::ranges::equal(prepared, rows[static_cast<std::size_t>(standing.at(write.path))])
+               ? varnel::UnpackAhead::Verdict::kRight
+               : varnel::UnpackAhead::Verdict::kWrong;
+  };
 
   int failures = 0;
   varnel::UnpackAhead ahead;
-  for (const int stopAt : {static_cast<int>(order.size()), 0, 1, 17, 600}) {
-    ahead.Start(order);
-    for (int n = 0; n < stopAt; ++n) {
-      const varnel::UnpackAhead::Prepared got = ahead.Take(order[static_cast<std::size_t>(n)]);
-      failures += Check(got != nullptr, "no rows", n);
-      if (got)
-        failures += Check(
-            std::ranges::equal(got->Bytes(),
-                               rows[static_cast<std::size_t>(which[static_cast<std::size_t>(n)])]),
-            "wrong rows", n);
+  for (const bool checked : {false, true}) {
+    for (const int stopAt : {static_cast<int>(order.size()), 0, 1, 17, 600}) {
+      if (checked)
+        ahead.Start(order, check);
+      else
+        ahead.Start(order);
+      for (int n = 0; n < stopAt; ++n) {
+        const varnel::ComingWrite& write = order[static_cast<std::size_t>(n)];
+        const varnel::UnpackAhead::Taken got = ahead.Take(write.graphic, write.path);
+        failures += Check(got.given, "nothing given", n);
+        const bool right = checked && n % 5 != 0;
+        if (checked)
+          failures += Check(got.verdict == (right ? varnel::UnpackAhead::Verdict::kRight
+                                                  : varnel::UnpackAhead::Verdict::kWrong),
+                            "wrong verdict", n);
+        if (right) {
+          failures += Check(got.file == nullptr, "a right file kept", n);
+        } else {
+          failures += Check(got.file != nullptr, "no rows", n);
+          if (got.file)
+            failures +=
+                Check(std::ranges::equal(
+                          got.file->Bytes(),
+                          rows[static_cast<std::size_t>(which[static_cast<std::size_t>(n)])]),
+                      "wrong rows", n);
+        }
+      }
+      ahead.Stop();
     }
-    ahead.Stop();
   }
   {
     varnel::UnpackAhead destroyedWhileWorking;
-    destroyedWhileWorking.Start(order);
-    (void)destroyedWhileWorking.Take(order[0]);
+    destroyedWhileWorking.Start(order, check);
+    (void)destroyedWhileWorking.Take(order[0].graphic, order[0].path);
   }
-  if (failures == 0) std::printf("every take gave its picture's rows\n");
+  if (failures == 0) std::printf("every take gave its picture's rows and verdict\n");
   return failures == 0 ? 0 : 1;
 }

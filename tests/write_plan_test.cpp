@@ -129,7 +129,7 @@ class EventSink : public PictureSink {
                       w.slot + "\t" + std::to_string(w.size));
     return next_.Write(w, graphic);
   }
-  void Coming(const std::vector<forms::TGraphic>& graphics) override { next_.Coming(graphics); }
+  void Coming(const std::vector<ComingWrite>& writes) override { next_.Coming(writes); }
 
  private:
   PictureSink& next_;

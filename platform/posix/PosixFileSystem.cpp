@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/ReadOnlyFileSystem.h"
 #include "platform/Text.h"
 
 namespace platform {
@@ -163,6 +164,7 @@ unsigned ProcessUmask() {
 
 PosixFileSystem::PosixFileSystem(std::map<char, std::string> drives, unsigned umask)
     : drives_(std::move(drives)),
+      umask_(umask),
       fileMode_((0666 & ~umask) | 0600),
       folderMode_((0777 & ~umask) | 0700),
       ownerMasked_((umask & 0700) != 0) {
@@ -368,7 +370,7 @@ Status PosixFileSystem::ResolveRoot() {
   return Status();
 }
 
-Status PosixFileSystem::ResolveBelowRoot(const Parsed& parsed, Place& place) {
+Status PosixFileSystem::ResolveBelowRoot(const Parsed& parsed, Place& place, bool lastAsSpelled) {
   const std::size_t depth = rootNames_.size();
   for (int attempt = 0;; ++attempt) {
     if (Status s = ResolveRoot(); !s.ok()) return s;
@@ -415,14 +417,15 @@ Status PosixFileSystem::ResolveBelowRoot(const Parsed& parsed, Place& place) {
       // A link where a folder should be stops the path as a file standing there would.
       return ErrnoError(error == ELOOP ? ENOTDIR : error, true);
     }
-    place.name = MatchName({fd, host}, parsed.names.back(), &place.listed);
+    place.name = lastAsSpelled ? parsed.names.back()
+                               : MatchName({fd, host}, parsed.names.back(), &place.listed);
     place.host = JoinHost(host, place.name);
     place.confined = true;
     return Status();
   }
 }
 
-Status PosixFileSystem::Resolve(const std::string& path, Place& place) {
+Status PosixFileSystem::Resolve(const std::string& path, Place& place, bool lastAsSpelled) {
   Parsed parsed;
   if (Status s = Parse(path, parsed); !s.ok()) return s;
   const std::size_t depth = rootNames_.size();
@@ -431,7 +434,7 @@ Status PosixFileSystem::Resolve(const std::string& path, Place& place) {
                                  [](const std::string& a, const std::string& b) {
                                    return EqualsIgnoreAsciiCase(a, b);
                                  });
-  if (inRoot && parsed.names.size() > depth) return ResolveBelowRoot(parsed, place);
+  if (inRoot && parsed.names.size() > depth) return ResolveBelowRoot(parsed, place, lastAsSpelled);
   if (inRoot) {
     // The root itself, as the user reaches it.
     if (Status s = ResolveRoot(); !s.ok()) return s;
@@ -471,10 +474,10 @@ Status PosixFileSystem::Resolve(const std::string& path, Place& place) {
 }
 
 template <typename Op>
-Status PosixFileSystem::AtPlace(const std::string& path, int& error, Op&& op) {
+Status PosixFileSystem::AtPlace(const std::string& path, int& error, Op&& op, bool lastAsSpelled) {
   for (int attempt = 0;; ++attempt) {
     Place place;
-    if (Status s = Resolve(path, place); !s.ok()) return s;
+    if (Status s = Resolve(path, place, lastAsSpelled); !s.ok()) return s;
     error = op(place);
     if (error != ENOENT || attempt > 0 || !place.Stale()) return Status();
     ForgetFolders();
@@ -795,16 +798,16 @@ Status PosixFileSystem::ListDirectory(const std::string& path, std::vector<std::
 Status PosixFileSystem::ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
   bytes.clear();
   int error = 0, fd = -1;
-  if (Status s = AtPlace(path, error,
-                         [&](Place& place) {
-                           // Not blocking: a pipe standing there is refused, not waited on.
-                           fd = ::openat(place.dir, place.name.c_str(),
-                                         O_RDONLY | O_CLOEXEC | O_NONBLOCK |
-                                             (place.confined ? O_NOFOLLOW : 0));
-                           return fd >= 0 ? 0 : errno;
-                         });
-      !s.ok())
-    return s;
+  const auto open = [&](Place& place) {
+    // Not blocking: a pipe standing there is refused, not waited on.
+    fd = ::openat(place.dir, place.name.c_str(),
+                  O_RDONLY | O_CLOEXEC | O_NONBLOCK | (place.confined ? O_NOFOLLOW : 0));
+    return fd >= 0 ? 0 : errno;
+  };
+  // The name as spelled is the one a lookup would choose whenever it stands there.
+  Status found = reader_ ? AtPlace(path, error, open, true) : Status();
+  if (!reader_ || (found.ok() && error == ENOENT)) found = AtPlace(path, error, open);
+  if (!found.ok()) return found;
   if (error != 0) return ErrnoError(error, error == ENOTDIR);
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -829,6 +832,17 @@ Status PosixFileSystem::ReadFile(const std::string& path, std::vector<std::uint8
   ::close(fd);
   bytes.resize(done);
   return Status();
+}
+
+std::unique_ptr<FileSystem> PosixFileSystem::OpenReader() {
+  auto reader = std::make_unique<PosixFileSystem>(drives_, umask_);
+  reader->reader_ = true;
+  // The root as Confine settled it (in the current directory's spelling), opened afresh by
+  // the reader when it first needs it.
+  reader->confined_ = confined_;
+  reader->rootDrive_ = rootDrive_;
+  reader->rootNames_ = rootNames_;
+  return std::make_unique<OwnedReadOnlyFileSystem>(std::move(reader));
 }
 
 std::string PosixFileSystem::ErrorText(SysError code) {

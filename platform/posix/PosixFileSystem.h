@@ -55,6 +55,9 @@ class PosixFileSystem : public FileSystem {
   Status ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes) override;
   std::string FullPath(const std::string& path) override;
   std::string ErrorText(SysError code) override;
+  // A PosixFileSystem of its own behind a read-only view: the same drives and the same confined
+  // root, none of the folders found or listed here (it finds and lists them itself).
+  std::unique_ptr<FileSystem> OpenReader() override;
 
   // The host path a Windows path resolves to; an error when it names no place on this host
   // (an unmapped drive, a network path) or, below the confined root, leads through a link.
@@ -76,14 +79,16 @@ class PosixFileSystem : public FileSystem {
   class Place;
   Status Parse(const std::string& path, Parsed& out);
   // Where `path` leads: the folder holding its last name, opened as described above.
-  Status Resolve(const std::string& path, Place& place);
-  Status ResolveBelowRoot(const Parsed& parsed, Place& place);
+  // With `lastAsSpelled`, a last name below the root is taken as spelled, without looking for
+  // a case variant.
+  Status Resolve(const std::string& path, Place& place, bool lastAsSpelled = false);
+  Status ResolveBelowRoot(const Parsed& parsed, Place& place, bool lastAsSpelled);
   Status ResolveRoot();
   // Runs `op` (which returns 0 or an errno) on the place `path` leads to. When it fails with
   // ENOENT in a folder from the cache that was deleted meanwhile, the folders are looked up
   // afresh and `op` runs once more. `error` is op's errno; the Status is the lookup's.
   template <typename Op>
-  Status AtPlace(const std::string& path, int& error, Op&& op);
+  Status AtPlace(const std::string& path, int& error, Op&& op, bool lastAsSpelled = false);
   // Forgets every folder found and listed (all handles closed), and counts it in forgotten_.
   void ForgetFolders();
   // Gives the owner read and write on the file open at `fd` when the umask took them.
@@ -98,6 +103,11 @@ class PosixFileSystem : public FileSystem {
   // An open handle on a host folder outside the confined root, or -1.
   int FolderHandle(const std::string& folder);
   std::map<char, std::string> drives_;
+  unsigned umask_;
+  // A reader (OpenReader) opens a file by its name as spelled first, and looks for a case
+  // variant only when nothing stands there: the names it reads are the ones the run writes,
+  // so it seldom needs a folder's listing, and keeps none it does not need.
+  bool reader_ = false;
   // Permissions of new files and folders: what the umask leaves, the owner's added.
   unsigned fileMode_;
   unsigned folderMode_;
