@@ -1,16 +1,28 @@
 #include "app/Program.h"
 
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/Menu.h"
 #include "app/Proceda.h"
+#include "export/FormStore.h"
 #include "export/RunContext.h"
+#include "export/StoresAhead.h"
 #include "forms/Forms.h"
+#include "platform/Text.h"
 #include "run/PicShow.h"
+#include "sheets/SheetPlans.h"
 
 namespace varnel {
 
 int RunInstaller(const RunSetup& setup) {
+  // The sheets' stores load on a thread of their own from now on, the first one while the
+  // folders are prepared.
+  std::vector<std::string> sheetStores;
+  for (const SheetPlan& plan : kSheetPlans) sheetStores.push_back(platform::UpperAscii(plan.sheet));
+  StoresAhead stores(std::move(sheetStores), LoadEmbeddedStore);
   // Everything the run creates, replaces or deletes stays inside the install root: below it no
   // link is followed.
   setup.files.Confine(setup.root.Folder());
@@ -18,8 +30,9 @@ int RunInstaller(const RunSetup& setup) {
   if (setup.sink == nullptr) fileSink.emplace(setup.files, setup.repair);
   RunEvents nobody;
   RunEvents& events = setup.events != nullptr ? *setup.events : nobody;
-  const RunContext context{setup.files, setup.root, setup.sink != nullptr ? *setup.sink : *fileSink,
-                           ProgressStep, events};
+  const RunContext context{
+      setup.files,  setup.root, setup.sink != nullptr ? *setup.sink : *fileSink,
+      ProgressStep, events,     &stores};
   int code = 0;
   try {
     // The forms go with the application, and their variables with them.

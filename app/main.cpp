@@ -60,6 +60,7 @@ void LogRefusal(const std::vector<std::string>& args, const std::string& reason)
 int main(int argc, char** argv) {
   // A closed output pipe loses the progress and messages, never the installation.
   platform::IgnoreBrokenPipes();
+  platform::GiveLargeBuffersBack();
   const std::vector<std::string> args = platform::CommandLineArguments(argc, argv);
   std::string error;
   auto options = varnel::ParseOptions(args, error);

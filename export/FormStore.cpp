@@ -65,19 +65,25 @@ void LoadStoredLayout(forms::TForm& form, const PictureStore& store,
   }
 }
 
-void LoadStoredLayout(forms::TForm& form, std::string_view resource,
-                      const ComponentClasses& extra) {
+PictureStore LoadEmbeddedStore(std::string_view resource) {
   const std::span<const std::uint8_t> bytes = platform::FindEmbedded(resource);
   if (bytes.empty())
     throw forms::Exception("Stored layout " + std::string(resource) + " is not in the program");
-  const PictureStore store = PictureStore::Load(bytes, std::string(resource));
-  if (!platform::EqualsIgnoreAsciiCase(store.Components()[0].className, resource))
-    throw forms::Exception("Stored layout " + std::string(resource) + " holds the form class " +
-                           std::string(store.Components()[0].className));
-  LoadStoredLayout(form, store, extra);
+  PictureStore store = PictureStore::Load(bytes, std::string(resource));
   // Checking the store read every page of it. The run needs only the pages of the pictures it
   // writes, a few at a time, so the memory goes back until they are read again.
   platform::ReleaseEmbeddedPages(bytes);
+  if (!platform::EqualsIgnoreAsciiCase(store.Components()[0].className, resource))
+    throw forms::Exception("Stored layout " + std::string(resource) + " holds the form class " +
+                           std::string(store.Components()[0].className));
+  return store;
+}
+
+void LoadStoredLayout(forms::TForm& form, std::string_view resource,
+                      const ComponentClasses& extra) {
+  const PictureStore store = LoadEmbeddedStore(resource);
+  LoadStoredLayout(form, store, extra);
+  platform::ReleaseEmbeddedPages(store.Bytes());
 }
 
 void MissingComponent(const forms::TForm& form, std::string_view name, std::string_view className) {

@@ -8,6 +8,7 @@
 #include "export/InstallRoot.h"
 #include "export/PictureSinks.h"
 #include "export/RunEvents.h"
+#include "export/StoresAhead.h"
 #include "platform/FileSystem.h"
 
 namespace varnel {
@@ -20,6 +21,8 @@ struct RunContext {
   // One progress step of the run: the gauge's Progress plus one (nothing when there is none).
   std::function<void()> progressStep;
   RunEvents& events;
+  // Loads the sheets' stores ahead of them; null: each sheet loads its own when created.
+  StoresAhead* stores = nullptr;
 };
 
 }  // namespace varnel

@@ -2,6 +2,7 @@
 
 #include "export/FormStore.h"
 #include "export/PictureFile.h"
+#include "forms/PackedRows.h"
 #include "platform/Resources.h"
 #include "platform/Text.h"
 #include "widgets/ImageTri.h"
@@ -45,7 +46,14 @@ TSheet::TSheet(std::string className, const RunContext& context)
 }
 
 void TSheet::LoadComponents() {
-  LoadStoredLayout(*this, platform::UpperAscii(className_));
+  const std::string resource = platform::UpperAscii(className_);
+  if (context_.stores == nullptr) {
+    LoadStoredLayout(*this, resource);
+    return;
+  }
+  const PictureStore store = context_.stores->Take(resource);
+  LoadStoredLayout(*this, store);
+  platform::ReleaseEmbeddedPages(store.Bytes());
 }
 
 void TSheet::LoadLayout() {
@@ -177,6 +185,19 @@ void TSheet::ShowCloseFailures() {
                              first.write.slot + ": the system reported the failure at its close";
   closeFailures_.clear();
   Application().ShowException(forms::Exception(text, detail));
+}
+
+void TSheet::ReleaseReferenceRows() {
+  for (const auto& [name, image] : images_) {
+    const forms::TPicture* slots[] = {&image->Picture, nullptr, nullptr};
+    if (const auto* tri = dynamic_cast<const TImageTri*>(image)) {
+      slots[1] = &tri->Picture1;
+      slots[2] = &tri->Picture2;
+    }
+    for (const forms::TPicture* slot : slots)
+      if (slot != nullptr && slot->Graphic() != nullptr && slot->Graphic()->dictionary)
+        slot->Graphic()->dictionary->Release();
+  }
 }
 
 void TSheet::PairExport(std::string_view component, std::string_view stem, FolderList folders) {

@@ -91,6 +91,9 @@ class TSheet : public forms::TForm {
     // This sheet's closes are told as its own before the next sheet writes.
     SettleCloses(true);
     ShowCloseFailures();
+    // While the other sheet runs, this one's unpacked reference rows are not needed: their
+    // memory goes back (unpacked again should this sheet write after it).
+    ReleaseReferenceRows();
     CreateSheetGuarded(Application(), variable, context_);
   }
 
@@ -107,6 +110,8 @@ class TSheet : public forms::TForm {
   void SettleCloses(bool wait);
   // The error box for the closes that failed since the last one, if any.
   void ShowCloseFailures();
+  // Releases the reference rows of the pictures this sheet's routines write.
+  void ReleaseReferenceRows();
 
   std::string className_;
   const RunContext& context_;

@@ -51,17 +51,41 @@ std::shared_ptr<const RowDictionary> RowDictionary::Unpack(std::span<const std::
     error = "its reference rows state " + std::to_string(size) + " bytes";
     return nullptr;
   }
+  auto rows = UnpackRows(packed, static_cast<std::size_t>(size), error);
+  if (!rows) return nullptr;
   auto dictionary = std::make_shared<RowDictionary>();
-  dictionary->bytes_.resize(static_cast<std::size_t>(size));
-  if (UnpackFrame(packed, nullptr, dictionary->bytes_) != UnpackResult::kOk) {
+  dictionary->packed_ = packed;
+  dictionary->size_ = rows->size();
+  dictionary->rows_ = std::move(rows);
+  return dictionary;
+}
+
+std::shared_ptr<const std::vector<std::uint8_t>> RowDictionary::UnpackRows(
+    std::span<const std::uint8_t> packed, std::size_t size, std::string& error) {
+  auto rows = std::make_shared<std::vector<std::uint8_t>>(size);
+  if (UnpackFrame(packed, nullptr, *rows) != UnpackResult::kOk) {
     error = "its reference rows do not unpack";
     return nullptr;
   }
-  if (LooksTrained(dictionary->bytes_)) {
+  if (LooksTrained(*rows)) {
     error = "its reference rows begin like a trained dictionary";
     return nullptr;
   }
-  return dictionary;
+  return rows;
+}
+
+std::shared_ptr<const std::vector<std::uint8_t>> RowDictionary::Rows() const {
+  const std::lock_guard<std::mutex> hold(mutex_);
+  if (!rows_) {
+    std::string error;
+    rows_ = UnpackRows(packed_, size_, error);
+  }
+  return rows_;
+}
+
+void RowDictionary::Release() const {
+  const std::lock_guard<std::mutex> hold(mutex_);
+  rows_.reset();
 }
 
 UnpackResult UnpackFrame(std::span<const std::uint8_t> packed, const RowDictionary* dictionary,
@@ -72,8 +96,13 @@ UnpackResult UnpackFrame(std::span<const std::uint8_t> packed, const RowDictiona
   const unsigned long long stated = ZSTD_getFrameContentSize(packed.data(), packed.size());
   if (stated == ZSTD_CONTENTSIZE_ERROR) return UnpackResult::kDamaged;
   if (stated != out.size()) return UnpackResult::kWrongSize;
-  const std::span<const std::uint8_t> rows =
-      dictionary != nullptr ? dictionary->Bytes() : std::span<const std::uint8_t>();
+  std::shared_ptr<const std::vector<std::uint8_t>> held;
+  std::span<const std::uint8_t> rows;
+  if (dictionary != nullptr) {
+    held = dictionary->Rows();
+    if (!held) return UnpackResult::kDamaged;
+    rows = *held;
+  }
   const std::size_t n = ZSTD_decompress_usingDict(Context(), out.data(), out.size(), packed.data(),
                                                   packed.size(), rows.data(), rows.size());
   if (ZSTD_isError(n)) return UnpackResult::kDamaged;

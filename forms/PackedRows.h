@@ -7,23 +7,38 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <vector>
 
 namespace forms {
 
-// The reference rows of one store, unpacked once and shared by the graphics that need them.
+// The reference rows of one store, unpacked when the store loads and shared by the graphics
+// that need them. A sheet done with its pictures for a while gives their memory back (Release);
+// they are unpacked again from the packed frame, which lives as long as the store's bytes, if
+// they are needed after all. Safe to use from several threads.
 class RowDictionary {
  public:
   // Unpacks `packed`, one zstd frame that states its size (at most `maxBytes`) and carries a
-  // content checksum. On damage returns null and says why in `error`.
+  // content checksum. On damage returns null and says why in `error`. `packed` must outlive
+  // the dictionary.
   static std::shared_ptr<const RowDictionary> Unpack(std::span<const std::uint8_t> packed,
                                                      std::size_t maxBytes, std::string& error);
-  std::span<const std::uint8_t> Bytes() const { return bytes_; }
+  // The unpacked rows, unpacked again first when they were released; null when they no longer
+  // unpack (their bytes changed since).
+  std::shared_ptr<const std::vector<std::uint8_t>> Rows() const;
+  // Gives the unpacked rows' memory back. Whoever holds them from Rows keeps them.
+  void Release() const;
 
  private:
-  std::vector<std::uint8_t> bytes_;
+  static std::shared_ptr<const std::vector<std::uint8_t>> UnpackRows(
+      std::span<const std::uint8_t> packed, std::size_t size, std::string& error);
+
+  std::span<const std::uint8_t> packed_;
+  std::size_t size_ = 0;
+  mutable std::mutex mutex_;
+  mutable std::shared_ptr<const std::vector<std::uint8_t>> rows_;
 };
 
 enum class UnpackResult { kOk, kDamaged, kWrongSize };

@@ -10,6 +10,14 @@ namespace platform {
 // Windows, where such a write only fails.
 void IgnoreBrokenPipes();
 
+// Buffers of 128 KiB or more (a sheet's reference rows, files unpacked ahead) are taken
+// from the system and given back to it when freed, so that what one sheet frees does not stay
+// with the process while the next one loads. Called once, at the start of main. On Linux,
+// glibc's allocator would otherwise raise the size it maps directly after the first such
+// buffer is freed, and serve the next ones from heaps it keeps. Nothing to do on Windows, whose
+// heap gives large blocks back by itself.
+void GiveLargeBuffersBack();
+
 // Ends the process at once with `code`, after flushing the standard streams; no destructors,
 // exit handlers or other shutdown processing run.
 [[noreturn]] void ExitProcess(int code);

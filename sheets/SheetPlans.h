@@ -1,4 +1,5 @@
-// How many files each sheet's complete run writes, in the order the run creates the sheets.
+// How many files each sheet's complete run writes, in the order the run creates the sheets
+// (the order in which the run loads their stores ahead of them).
 // What a run writes is fixed, so these are known before it starts: the run's summary counts
 // against them the files a stopped sheet, or a sheet never created, did not get to. The
 // golden write plan's test checks them against a recorded complete run; when a sheet's

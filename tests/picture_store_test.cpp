@@ -8,6 +8,7 @@
 #include "export/PictureStore.h"
 #include "export/StoreFormat.h"
 #include "forms/Forms.h"
+#include "forms/PackedRows.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "tests/TestPictures.h"
 
@@ -284,6 +285,13 @@ end
     EXPECT_EQ(botao.bytes.size(), 54u) << "the headers stay as they are";
     EXPECT_EQ(botao.FileSize(), art.size());
     EXPECT_EQ(testing_pictures::WholeFile(botao), art);
+    // Reference rows given back are unpacked again when a picture needs them after all.
+    ASSERT_NE(botao.dictionary, nullptr);
+    const auto rows = botao.dictionary->Rows();
+    botao.dictionary->Release();
+    EXPECT_EQ(testing_pictures::WholeFile(botao), art);
+    EXPECT_EQ(*botao.dictionary->Rows(), *rows);
+    EXPECT_NE(botao.dictionary->Rows(), rows) << "the rows were not given back";
     EXPECT_LT(good.size() * 2, art.size());
     EXPECT_FALSE(s.FindPicture("Logo", "Picture")->graphic.Packed()) << "JPEGs are never packed";
   }

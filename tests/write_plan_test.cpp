@@ -237,12 +237,19 @@ TEST(WritePlanTest, CompleteRunIsTheGoldenPlan) {
 TEST(WritePlanTest, SheetPlansCountTheGoldenPlansFiles) {
   bool found = false;
   std::map<std::string, std::size_t> files;
+  std::vector<std::string> order;  // sheets as they first write
   for (const Line& line : ReadGolden(found)) {
     const std::size_t tab = line.text.find('\t');
     if (tab == std::string::npos) continue;
-    ++files[line.text.substr(tab + 1, line.text.find('\t', tab + 1) - tab - 1)];
+    const std::string sheet = line.text.substr(tab + 1, line.text.find('\t', tab + 1) - tab - 1);
+    if (files[sheet]++ == 0) order.push_back(sheet);
   }
   ASSERT_TRUE(found);
+  // The stores are loaded ahead in this order; another order would load them on the writing
+  // thread.
+  std::vector<std::string> planned;
+  for (const SheetPlan& plan : kSheetPlans) planned.emplace_back(plan.sheet);
+  EXPECT_EQ(order, planned) << "sheets/SheetPlans.h lists the sheets out of the run's order";
   std::size_t total = 0;
   for (const SheetPlan& plan : kSheetPlans) {
     EXPECT_EQ(plan.files, files[std::string(plan.sheet)])

@@ -1,5 +1,6 @@
 #include "platform/Process.h"
 
+#include <malloc.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -11,6 +12,11 @@ namespace platform {
 
 void IgnoreBrokenPipes() {
   std::signal(SIGPIPE, SIG_IGN);
+}
+
+void GiveLargeBuffersBack() {
+  // Setting the threshold also ends glibc's raising of it.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 }
 
 void ExitProcess(int code) {

@@ -9,6 +9,8 @@ namespace platform {
 
 void IgnoreBrokenPipes() {}
 
+void GiveLargeBuffersBack() {}
+
 // A console's Ctrl+C ends the process as before: the lock goes with it, and the next run
 // takes the lock file over.
 void StopOnSignals(std::function<void(int signal)>) {}
