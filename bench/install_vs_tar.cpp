@@ -55,6 +55,7 @@ namespace fs = std::filesystem;
 struct Outcome {
   int status = -1;
   double seconds = 0;
+  double cpu = 0;  // processor time, user and system, of the process and its children
   long peakKiB = 0;
 };
 
@@ -79,6 +80,8 @@ Outcome Run(const std::vector<std::string>& argv, const fs::path& dir,
   result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   result.peakKiB = usage.ru_maxrss;
+  result.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+               static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   posix_spawn_file_actions_destroy(&actions);
   return result;
 }
@@ -109,12 +112,13 @@ std::string Load() {
   return text.substr(0, cut);
 }
 
-// The write phase that write_floor printed, in seconds; nullopt when it printed none.
-std::optional<double> FloorWrite(const fs::path& out) {
+// A figure that write_floor printed after `key` (" write ": the write phase's wall time,
+// " cpu ": its processor time), in seconds; nullopt when it printed none.
+std::optional<double> FloorWrite(const fs::path& out, const char* key = " write ") {
   const std::string text = Slurp(out);
-  const auto at = text.find(" write ");
+  const auto at = text.find(key);
   if (at == std::string::npos) return std::nullopt;
-  return std::strtod(text.c_str() + at + 7, nullptr);
+  return std::strtod(text.c_str() + at + std::strlen(key), nullptr);
 }
 
 // A fresh empty folder `work/<name>/vexon7`, the install root of one run.
@@ -134,6 +138,7 @@ std::string OnZ(const fs::path& p) {
 
 struct Series {
   std::vector<double> seconds;
+  std::vector<double> cpu;
   long peakKiB = 0;
   bool Add(const Outcome& o, const char* what, int round) {
     if (o.status != 0) {
@@ -141,10 +146,12 @@ struct Series {
       return false;
     }
     seconds.push_back(o.seconds);
+    cpu.push_back(o.cpu);
     peakKiB = std::max(peakKiB, o.peakKiB);
     return true;
   }
   double Median() const { return ::Median(seconds); }
+  double MedianCpu() const { return ::Median(cpu); }
 };
 
 void Line(const char* what, double seconds) {
@@ -274,7 +281,7 @@ int main(int argc, char** argv) {
   std::printf("work folder %s, %d rounds; load averages (1, 5, 15 min) at start: %s\n",
               work.parent_path().c_str(), rounds, Load().c_str());
   Series fresh, rerun, repair, tar, floorProcess, beforeFresh, beforeRerun, beforeRepair;
-  std::vector<double> floorWrite;
+  std::vector<double> floorWrite, floorCpu;
   for (int i = 0; i < rounds; ++i) {
     // The earlier build goes first in every other round, so that neither build always follows
     // the same peer.
@@ -301,6 +308,7 @@ int main(int argc, char** argv) {
     const auto written = FloorWrite(floorOut);
     if (!floorProcess.Add(o, "the floor", i) || !written) return 1;
     floorWrite.push_back(*written);
+    floorCpu.push_back(FloorWrite(floorOut, " cpu ").value_or(0));
   }
   for (const char* name : {"i", "b", "t", "f"}) fs::remove_all(work / name);
   const double mf = fresh.Median(), mr = rerun.Median(), mt = tar.Median(), mw = Median(floorWrite);
@@ -311,10 +319,19 @@ int main(int argc, char** argv) {
   Line("tar -xf", mt);
   Line("floor, write phase", mw);
   Line("floor, whole process (with load)", floorProcess.Median());
-  Ratio("fresh run / floor write phase", mf / mw, "goal <= 1.15");
-  Ratio("fresh run / tar -xf", mf / mt, "goal about 0.75");
+  Ratio("fresh run / floor write phase", mf / mw, "goal <= 1.0");
+  Ratio("fresh run / tar -xf", mf / mt, "goal <= 0.7");
   Ratio("rerun / fresh run", mr / mf, "goal <= 1.5");
   Ratio("--repair / fresh run", repair.Median() / mf, "goal <= 0.5");
+  // Processor time, user and system, of each whole process (the floor: of its write phase).
+  std::printf("processor time, medians\n");
+  Line("installer, fresh complete run", fresh.MedianCpu());
+  Line("installer, --repair over intact tree", repair.MedianCpu());
+  Line("tar -xf", tar.MedianCpu());
+  Line("floor, write phase", Median(floorCpu));
+  Ratio("fresh run / floor write phase", fresh.MedianCpu() / Median(floorCpu), "");
+  Ratio("fresh run / tar -xf", fresh.MedianCpu() / tar.MedianCpu(), "");
+  Ratio("--repair / fresh run", repair.MedianCpu() / fresh.MedianCpu(), "");
   if (!before.empty()) {
     Line("earlier build, fresh run", beforeFresh.Median());
     Line("earlier build, rerun", beforeRerun.Median());

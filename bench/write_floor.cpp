@@ -12,7 +12,8 @@
 //
 // The order file has one path a line, relative to both folders, "\" or "/" between names (the
 // paths of `instalador --list` with the install root cut off). Prints
-//   files <n> bytes <n> load <seconds> write <seconds>
+//   files <n> bytes <n> load <seconds> write <seconds> cpu <seconds>
+// where cpu is the processor time (user and system) of the write phase,
 // and ends with 0, or with 1 and the reason when a file cannot be read or written.
 #include <chrono>
 #include <cstdio>
@@ -26,6 +27,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,6 +61,18 @@ bool MakeFolder(const std::string& path) {
          GetLastError() == ERROR_ALREADY_EXISTS;
 }
 
+// The process's processor time so far, user and system.
+double CpuSeconds() {
+  FILETIME created, exited, kernel, user;
+  if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0;
+  const auto seconds = [](const FILETIME& t) {
+    return static_cast<double>((static_cast<unsigned long long>(t.dwHighDateTime) << 32) |
+                               t.dwLowDateTime) /
+           1e7;
+  };
+  return seconds(kernel) + seconds(user);
+}
+
 bool WriteNew(const std::string& path, const std::vector<char>& bytes,
               std::chrono::microseconds closeDelay) {
   const HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
@@ -81,6 +95,13 @@ std::string Reason() {
 
 bool MakeFolder(const std::string& path) {
   return ::mkdir(path.c_str(), 0777) == 0 || errno == EEXIST;
+}
+
+double CpuSeconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 bool WriteNew(const std::string& path, const std::vector<char>& bytes,
@@ -160,6 +181,7 @@ int main(int argc, char** argv) {
 
   // Timed: the folders, made as the first file in each needs them, and the files in order.
   const auto writeStart = Clock::now();
+  const double cpuStart = CpuSeconds();
   const std::string target = argv[3];
   std::set<std::string> made;
   std::string lastFolder;
@@ -185,6 +207,8 @@ int main(int argc, char** argv) {
     }
   }
   const double write = std::chrono::duration<double>(Clock::now() - writeStart).count();
-  std::printf("files %zu bytes %zu load %.4f write %.4f\n", paths.size(), total, load, write);
+  const double cpu = CpuSeconds() - cpuStart;
+  std::printf("files %zu bytes %zu load %.4f write %.4f cpu %.4f\n", paths.size(), total, load,
+              write, cpu);
   return 0;
 }
