@@ -59,19 +59,20 @@ void TSheet::LoadComponents() {
 void TSheet::LoadLayout() {
   LoadComponents();
   Visible = false;
-  // Bind: run every routine once without writing; a component that is missing raises here.
+  // Bind: run every routine once with its writes learnt instead of saved; a component that is
+  // missing raises here.
   coming_.clear();
-  binding_ = true;
+  take_ = &TSheet::Learn;
   try {
     for (const Routine& routine : Routines()) {
       routine_ = routine.name;
       (this->*routine.run)();
     }
   } catch (...) {
-    binding_ = false;
+    take_ = &TSheet::Save;
     throw;
   }
-  binding_ = false;
+  take_ = &TSheet::Save;
   routine_.clear();
 }
 
@@ -116,21 +117,21 @@ const forms::TImage& TSheet::Find(std::string_view name, bool needsButtonSlots) 
   return *it->second;
 }
 
+const forms::TGraphic* TSheet::SlotGraphic(const forms::TImage& component, Slot slot) {
+  if (slot == Slot::Picture) return component.Picture.Graphic();
+  const auto& tri = static_cast<const TImageTri&>(component);
+  return (slot == Slot::Picture1 ? tri.Picture1 : tri.Picture2).Graphic();
+}
+
+void TSheet::Learn(const char*, const forms::TImage& component, Slot slot, const std::string& path,
+                   bool) {
+  if (const forms::TGraphic* graphic = SlotGraphic(component, slot))
+    coming_[routine_].push_back({*graphic, path});
+}
+
 void TSheet::Save(const char* primitive, const forms::TImage& component, Slot slot,
                   const std::string& path, bool emptyIsError) {
-  const forms::TPicture* picture = nullptr;
-  if (slot == Slot::Picture) {
-    picture = &component.Picture;
-  } else {
-    const auto& tri = static_cast<const TImageTri&>(component);
-    picture = slot == Slot::Picture1 ? &tri.Picture1 : &tri.Picture2;
-  }
-  const forms::TGraphic* graphic = picture->Graphic();
-  if (binding_) {
-    // Binding learns the writes of each routine, in order: their pictures and paths.
-    if (graphic != nullptr) coming_[routine_].push_back({*graphic, path});
-    return;
-  }
+  const forms::TGraphic* graphic = SlotGraphic(component, slot);
   if (graphic == nullptr) {
     if (emptyIsError) throw forms::Exception(kEmptyPictureText);
     return;
@@ -207,19 +208,19 @@ void TSheet::PairExport(std::string_view component, std::string_view stem, Folde
     // f1 is always written; each later folder only when it is given.
     if (i > 0 && folders[i].empty()) continue;
     const std::string path = context_.root.EditionFolder(folders[i]) + "/" + lowerStem;
-    Save("PairExport", image, Slot::Picture1, path + "1.bmp", false);
-    Save("PairExport", image, Slot::Picture2, path + "2.bmp", false);
+    Take("PairExport", image, Slot::Picture1, path + "1.bmp", false);
+    Take("PairExport", image, Slot::Picture2, path + "2.bmp", false);
   }
 }
 
 void TSheet::DirectSave(std::string_view component, Slot slot, std::string_view literal) {
   const forms::TImage& image = Find(component, slot != Slot::Picture);
-  Save("DirectSave", image, slot, context_.root.Folder() + std::string(literal), false);
+  Take("DirectSave", image, slot, context_.root.Folder() + std::string(literal), false);
 }
 
 void TSheet::GraphicSave(std::string_view component, Slot slot, std::string_view literal) {
   const forms::TImage& image = Find(component, slot != Slot::Picture);
-  Save("GraphicSave", image, slot, context_.root.Folder() + std::string(literal), true);
+  Take("GraphicSave", image, slot, context_.root.Folder() + std::string(literal), true);
 }
 
 void TSheet::PairBlock(const Theme& theme, Stems stems) {
@@ -232,8 +233,8 @@ void TSheet::DirectBlock(const Theme& theme, Stems stems) {
     for (std::string_view stem : stems) {
       const forms::TImage& image = Find(std::string(stem) + std::string(theme.colour), true);
       const std::string path = context_.root.EditionFolder(folder) + "\\" + std::string(stem);
-      Save("DirectSave", image, Slot::Picture1, path + "1.bmp", false);
-      Save("DirectSave", image, Slot::Picture2, path + "2.bmp", false);
+      Take("DirectSave", image, Slot::Picture1, path + "1.bmp", false);
+      Take("DirectSave", image, Slot::Picture2, path + "2.bmp", false);
     }
   }
 }

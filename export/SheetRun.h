@@ -103,8 +103,19 @@ class TSheet : public forms::TForm {
   void LoadLayout() final;
   void RunRoutine(void (TSheet::*routine)());
   const forms::TImage& Find(std::string_view name, bool needsButtonSlots);
+  // A write a primitive composed: saved during the sheet's run, learnt while binding.
+  void Take(const char* primitive, const forms::TImage& component, Slot slot,
+            const std::string& path, bool emptyIsError) {
+    (this->*take_)(primitive, component, slot, path, emptyIsError);
+  }
+  // Hands the slot's picture to the run's sink for `path`; an empty slot writes nothing, or is
+  // an error with `emptyIsError`.
   void Save(const char* primitive, const forms::TImage& component, Slot slot,
             const std::string& path, bool emptyIsError);
+  // Learns the write for the routine's coming writes (its picture and path), writing nothing.
+  void Learn(const char* primitive, const forms::TImage& component, Slot slot,
+             const std::string& path, bool emptyIsError);
+  static const forms::TGraphic* SlotGraphic(const forms::TImage& component, Slot slot);
   // Takes the failed closes the sink found (with `wait`, once all its files are closed): each
   // counts as failed instead of written and is told to the run's events.
   void SettleCloses(bool wait);
@@ -119,7 +130,9 @@ class TSheet : public forms::TForm {
   std::vector<FailedClose> closeFailures_;  // not yet shown
   std::unordered_map<std::string, const forms::TImage*> images_;  // by lower-case name
   std::string routine_;
-  bool binding_ = false;
+  // Where the primitives' writes go: Save, or Learn while binding.
+  void (TSheet::*take_)(const char*, const forms::TImage&, Slot, const std::string&,
+                        bool) = &TSheet::Save;
   // Each routine's pictures in the order it writes them, learnt while binding.
   std::map<std::string, std::vector<ComingWrite>> coming_;
 };
