@@ -55,6 +55,7 @@ void FileSink::Coming(const std::vector<ComingWrite>& writes) {
   if (repair_ && !readerAsked_) {
     readerAsked_ = true;
     reader_ = files_.OpenReader();
+    if (reader_ != nullptr) writerReader_ = files_.OpenReader();
   }
   if (reader_ != nullptr)
     ahead_.Start(writes, [this](const ComingWrite& write, std::span<const std::uint8_t> prepared,
@@ -66,8 +67,14 @@ void FileSink::Coming(const std::vector<ComingWrite>& writes) {
 UnpackAhead::Verdict FileSink::CheckAhead(const ComingWrite& write,
                                           std::span<const std::uint8_t> prepared, bool onWriter) {
   const std::span<const std::uint8_t> bytes = FileOf(write.graphic, prepared);
+  // Each thread reads through a reader of its own: the run's file system would look the name
+  // up in its folder listings first, which a reader needs only when the name as spelled is
+  // not there.
   std::vector<std::uint8_t>& found = onWriter ? found_ : foundAhead_;
-  const platform::Status read = (onWriter ? files_ : *reader_).ReadFile(write.path, found);
+  const platform::Status read = (onWriter && writerReader_ ? *writerReader_
+                                 : onWriter                ? files_
+                                                           : *reader_)
+                                    .ReadFile(write.path, found);
   if (read.ok())
     return std::equal(found.begin(), found.end(), bytes.begin(), bytes.end())
                ? UnpackAhead::Verdict::kRight
@@ -75,7 +82,7 @@ UnpackAhead::Verdict FileSink::CheckAhead(const ComingWrite& write,
   // Nothing there is plainly not right. Any other failure of the reader (a link, a folder,
   // something it may not read, a fault) is left to the writer, which reads that path again
   // itself and acts on what it finds, as it would without a reader.
-  if (onWriter || read.code() == platform::SysError::kFileNotFound ||
+  if ((onWriter && !writerReader_) || read.code() == platform::SysError::kFileNotFound ||
       read.code() == platform::SysError::kPathNotFound)
     return UnpackAhead::Verdict::kWrong;
   return UnpackAhead::Verdict::kUnknown;

@@ -101,6 +101,7 @@ class FileSink : public PictureSink {
   // The repair's reader for the second thread, with its own buffer; asked for once.
   bool readerAsked_ = false;
   std::unique_ptr<platform::FileSystem> reader_;
+  std::unique_ptr<platform::FileSystem> writerReader_;  // the same, for the writer's own checks
   std::vector<std::uint8_t> foundAhead_;
   // The paths the sink has written, replaced or deleted (full path, folded), by their hash: a
   // path that merely shares a hash with one of them is read again, which is only slower.
