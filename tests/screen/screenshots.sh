@@ -229,7 +229,10 @@ for case in window nodisplay baddisplay; do
   (cd "$work/$case" && find . | sort) >"$work/$case.files"
 done
 for case in nodisplay baddisplay; do
-  cmp -s "$work/window.files" "$work/$case.files" || fail "$case wrote other files than the window run"
+  if ! cmp -s "$work/window.files" "$work/$case.files"; then
+    fail "$case wrote other files than the window run"
+    diff "$work/window.files" "$work/$case.files" | head -20
+  fi
   [ "$(cut -d' ' -f4 "$work/window.rc")" = "$(cut -d' ' -f4 "$work/$case.rc")" ] ||
     fail "$case ended with another exit code than the window run"
   tr -d '\r' <"$work/$case.err" | grep -q '^Instalador \[.*\] *[0-9]*%$' || fail "$case printed no gauge line"
