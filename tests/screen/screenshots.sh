@@ -219,19 +219,28 @@ fi
 echo "== installer with a display, without one, and with one that cannot be opened"
 for case in window nodisplay baddisplay; do
   mkdir -p "$work/$case"
+  # Each run logs beside its folder, so that a difference below can say how the run ended.
+  log="$work/$case.log"
+  [ "$runner" = wine ] && log="z:${log//\//\\}"
   case $case in
-    window) (cd "$work/$case" && run "$installer") 2>"$work/$case.err" ;;
-    nodisplay) (cd "$work/$case" && env -u DISPLAY bash -c "$(declare -f run); run \"\$1\"" - "$installer") 2>"$work/$case.err" ;;
-    baddisplay) (cd "$work/$case" && DISPLAY=:999 bash -c "$(declare -f run); run \"\$1\"" - "$installer") 2>"$work/$case.err" ;;
+    window) (cd "$work/$case" && run "$installer" --log "$log") 2>"$work/$case.err" ;;
+    nodisplay) (cd "$work/$case" && env -u DISPLAY bash -c "$(declare -f run); run \"\$@\"" - "$installer" --log "$log") 2>"$work/$case.err" ;;
+    baddisplay) (cd "$work/$case" && DISPLAY=:999 bash -c "$(declare -f run); run \"\$@\"" - "$installer" --log "$log") 2>"$work/$case.err" ;;
   esac
   echo "$case: exit code $?" | tee "$work/$case.rc"
-  [ "$runner" = wine ] && wineserver -k 2>/dev/null
+  # Every process of the prefix is let end before the tree is listed.
+  [ "$runner" = wine ] && { timeout 120 wineserver -w; wineserver -k 2>/dev/null; }
   (cd "$work/$case" && find . | sort) >"$work/$case.files"
 done
 for case in nodisplay baddisplay; do
   if ! cmp -s "$work/window.files" "$work/$case.files"; then
     fail "$case wrote other files than the window run"
+    echo "$(grep -c . "$work/window.files") names after the window run, $(grep -c . "$work/$case.files") after $case; the first differences:"
     diff "$work/window.files" "$work/$case.files" | head -20
+    echo "what $case printed last:"
+    tr -d '\r' <"$work/$case.err" | tail -5
+    echo "the last lines of its log and of the window run's:"
+    tail -3 "$work/$case.log" "$work/window.log"
   fi
   [ "$(cut -d' ' -f4 "$work/window.rc")" = "$(cut -d' ' -f4 "$work/$case.rc")" ] ||
     fail "$case ended with another exit code than the window run"
