@@ -3,6 +3,8 @@
 #include <zstd.h>
 
 #include <algorithm>
+#include <mutex>
+#include <vector>
 
 #include "forms/Forms.h"
 
@@ -16,16 +18,48 @@ namespace forms {
 
 namespace {
 
-// One decompression context per thread: it is cheap to keep and not safe to share.
-ZSTD_DCtx* Context() {
-  struct Holder {
-    ZSTD_DCtx* context = ZSTD_createDCtx();
-    ~Holder() { ZSTD_freeDCtx(context); }
+// A decompression context lent for one frame. Contexts are cheap to keep and not safe to
+// share, so each is used by one thread at a time and kept for the next frame afterwards, for the
+// life of the process. (A thread-local context freed at its thread's end made the Windows build
+// crash now and then when a thread ended: mingw-w64 may free a thread's thread-local storage
+// before the destructors of its objects have run.)
+class LentContext {
+ public:
+  LentContext() {
+    {
+      const std::lock_guard<std::mutex> hold(Kept().mutex);
+      if (!Kept().free.empty()) {
+        context_ = Kept().free.back();
+        Kept().free.pop_back();
+      }
+    }
+    if (context_ == nullptr) context_ = ZSTD_createDCtx();
+    if (context_ == nullptr) throw Exception("Out of memory");
+  }
+  ~LentContext() {
+    const std::lock_guard<std::mutex> hold(Kept().mutex);
+    if (Kept().free.size() < Kept().free.capacity())
+      Kept().free.push_back(context_);
+    else
+      ZSTD_freeDCtx(context_);
+  }
+  LentContext(const LentContext&) = delete;
+  LentContext& operator=(const LentContext&) = delete;
+  ZSTD_DCtx* get() const { return context_; }
+
+ private:
+  struct Store {
+    Store() { free.reserve(64); }
+    std::mutex mutex;
+    std::vector<ZSTD_DCtx*> free;
   };
-  thread_local Holder holder;
-  if (holder.context == nullptr) throw Exception("Out of memory");
-  return holder.context;
-}
+  // Never destroyed: the process may end while a thread still holds a context.
+  static Store& Kept() {
+    static Store* const kept = new Store;
+    return *kept;
+  }
+  ZSTD_DCtx* context_ = nullptr;
+};
 
 // A dictionary that begins with zstd's dictionary magic would be read as a trained dictionary,
 // not as raw content; the packer never makes one.
@@ -103,8 +137,10 @@ UnpackResult UnpackFrame(std::span<const std::uint8_t> packed, const RowDictiona
     if (!held) return UnpackResult::kDamaged;
     rows = *held;
   }
-  const std::size_t n = ZSTD_decompress_usingDict(Context(), out.data(), out.size(), packed.data(),
-                                                  packed.size(), rows.data(), rows.size());
+  const LentContext context;
+  const std::size_t n =
+      ZSTD_decompress_usingDict(context.get(), out.data(), out.size(), packed.data(), packed.size(),
+                                rows.data(), rows.size());
   if (ZSTD_isError(n)) return UnpackResult::kDamaged;
   return n == out.size() ? UnpackResult::kOk : UnpackResult::kWrongSize;
 }
