@@ -46,12 +46,11 @@ TSheet::TSheet(std::string className, const RunContext& context)
 }
 
 void TSheet::LoadComponents() {
+  // The store loaded ahead for the run, or loaded here; either way its pages go back once the
+  // components are built from it.
   const std::string resource = platform::UpperAscii(className_);
-  if (context_.stores == nullptr) {
-    LoadStoredLayout(*this, resource);
-    return;
-  }
-  const PictureStore store = context_.stores->Take(resource);
+  const PictureStore store =
+      context_.stores != nullptr ? context_.stores->Take(resource) : LoadEmbeddedStore(resource);
   LoadStoredLayout(*this, store);
   platform::ReleaseEmbeddedPages(store.Bytes());
 }
