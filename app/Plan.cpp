@@ -109,8 +109,7 @@ int VerifyTree(platform::FileSystem& fs, const InstallRoot& root, bool strict, s
     } else if (!fs.ReadFile(path, bytes).ok()) {
       std::fprintf(out, "missing    %s\n", path.c_str());
       ++missing;
-    } else if (const auto wanted = forms::FileBytes(entry->graphic, scratch);
-               !std::equal(bytes.begin(), bytes.end(), wanted.begin(), wanted.end())) {
+    } else if (!forms::HoldsFile(entry->graphic, bytes, scratch)) {
       std::fprintf(out, "different  %s\n", path.c_str());
       ++different;
     } else {

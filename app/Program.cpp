@@ -19,10 +19,15 @@ namespace varnel {
 
 int RunInstaller(const RunSetup& setup) {
   // The sheets' stores load on a thread of their own from now on, the first one while the
-  // folders are prepared.
+  // folders are prepared. A repair unpacks a store's reference rows only once it has a file to
+  // write: it knows a file already right by its digest.
   std::vector<std::string> sheetStores;
   for (const SheetPlan& plan : kSheetPlans) sheetStores.push_back(platform::UpperAscii(plan.sheet));
-  StoresAhead stores(std::move(sheetStores), LoadEmbeddedStore);
+  const ReferenceRows reference =
+      setup.repair ? ReferenceRows::kWhenNeeded : ReferenceRows::kAtLoad;
+  StoresAhead stores(std::move(sheetStores), [reference](std::string_view resource) {
+    return LoadEmbeddedStore(resource, reference);
+  });
   // Everything the run creates, replaces or deletes stays inside the install root: below it no
   // link is followed.
   setup.files.Confine(setup.root.Folder());

@@ -25,7 +25,8 @@ struct RunSetup {
   PictureSink* sink = nullptr;
   // Who hears the run's events; null: nobody.
   RunEvents* events = nullptr;
-  // A file that already holds exactly its bytes is left as it is (see FileSink).
+  // A repair: a file that already holds exactly its bytes is left as it is (by the FileSink made
+  // here when `sink` is null; a given sink is told by whoever made it).
   bool repair = false;
 };
 

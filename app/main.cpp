@@ -246,5 +246,5 @@ int main(int argc, char** argv) {
                                  lock.lock.reset();
                                  platform::ExitProcess(record.Finish(code));
                                },
-                               &*gatedSink, &record});
+                               &*gatedSink, &record, options->repair});
 }

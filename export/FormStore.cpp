@@ -65,11 +65,11 @@ void LoadStoredLayout(forms::TForm& form, const PictureStore& store,
   }
 }
 
-PictureStore LoadEmbeddedStore(std::string_view resource) {
+PictureStore LoadEmbeddedStore(std::string_view resource, ReferenceRows reference) {
   const std::span<const std::uint8_t> bytes = platform::FindEmbedded(resource);
   if (bytes.empty())
     throw forms::Exception("Stored layout " + std::string(resource) + " is not in the program");
-  PictureStore store = PictureStore::Load(bytes, std::string(resource));
+  PictureStore store = PictureStore::Load(bytes, std::string(resource), reference);
   // Checking the store read every page of it. The run needs only the pages of the pictures it
   // writes, a few at a time, so the memory goes back until they are read again.
   platform::ReleaseEmbeddedPages(bytes);

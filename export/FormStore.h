@@ -38,7 +38,8 @@ void LoadStoredLayout(forms::TForm& form, const PictureStore& store,
 // The store embedded in the program under `resource` (a form class in capitals), checked, with
 // its pages given back to the system (a run reads them again as it needs them). Raises the
 // load error: a missing resource, any damage, or a store of another form.
-PictureStore LoadEmbeddedStore(std::string_view resource);
+PictureStore LoadEmbeddedStore(std::string_view resource,
+                               ReferenceRows reference = ReferenceRows::kAtLoad);
 
 // The same from the store embedded under `resource` (the form class in capitals). A missing
 // resource is a load error.

@@ -45,7 +45,7 @@ std::string CheckBitmap(std::span<const std::uint8_t> bytes, forms::TGraphic& gr
   if (rowsElsewhere != 0 && rowsElsewhere != imageSize)
     return "bitmap packed rows disagree with its image size";
   graphic = forms::TGraphic{
-      forms::TPictureEncoding::kBitmap, bytes, width, height, depth, {}, 0, nullptr};
+      forms::TPictureEncoding::kBitmap, bytes, width, height, depth, {}, 0, nullptr, {}};
   if (parts != nullptr)
     *parts = BitmapParts{entries, static_cast<std::size_t>(pixelOffset),
                          static_cast<std::size_t>(imageSize)};
@@ -79,8 +79,8 @@ std::string CheckJpeg(std::span<const std::uint8_t> bytes, forms::TGraphic& grap
       const int height = store::ReadU16Big(b + at + 3);
       const int width = store::ReadU16Big(b + at + 5);
       if (width == 0 || height == 0) return "JPEG frame header gives no size";
-      graphic =
-          forms::TGraphic{forms::TPictureEncoding::kJpeg, bytes, width, height, 0, {}, 0, nullptr};
+      graphic = forms::TGraphic{
+          forms::TPictureEncoding::kJpeg, bytes, width, height, 0, {}, 0, nullptr, {}};
       return {};
     }
     at += length;

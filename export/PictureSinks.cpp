@@ -27,14 +27,13 @@ WriteOutcome FileSink::Write(const PlannedWrite& write, const forms::TGraphic& g
     if (verdict != UnpackAhead::Verdict::kUnknown && ChangedBefore(folded))
       verdict = UnpackAhead::Verdict::kUnknown;
     if (verdict == UnpackAhead::Verdict::kRight) return WriteOutcome::kAlreadyRight;
-    const std::span<const std::uint8_t> bytes = FileOf(graphic, prepared);
     // Read as a file of the tree: a link, a folder or anything unreadable at the path is not
     // right, and is replaced as a plain run would replace it.
     if (verdict == UnpackAhead::Verdict::kUnknown && files_.ReadFile(write.path, found_).ok() &&
-        std::equal(found_.begin(), found_.end(), bytes.begin(), bytes.end()))
+        forms::HoldsFile(graphic, found_, scratch_))
       return WriteOutcome::kAlreadyRight;
     Changed(folded);
-    WriteGraphic(files_, graphic, write.path, bytes, &open);
+    WriteGraphic(files_, graphic, write.path, FileOf(graphic, prepared), &open);
   } else {
     WriteGraphic(files_, graphic, write.path, prepared, &open);
   }
@@ -58,15 +57,14 @@ void FileSink::Coming(const std::vector<ComingWrite>& writes) {
     if (reader_ != nullptr) writerReader_ = files_.OpenReader();
   }
   if (reader_ != nullptr)
-    ahead_.Start(writes, [this](const ComingWrite& write, std::span<const std::uint8_t> prepared,
-                                bool onWriter) { return CheckAhead(write, prepared, onWriter); });
+    ahead_.Start(writes, [this](const ComingWrite& write, bool onWriter) {
+      return CheckAhead(write, onWriter);
+    });
   else
     ahead_.Start(writes);
 }
 
-UnpackAhead::Verdict FileSink::CheckAhead(const ComingWrite& write,
-                                          std::span<const std::uint8_t> prepared, bool onWriter) {
-  const std::span<const std::uint8_t> bytes = FileOf(write.graphic, prepared);
+UnpackAhead::Verdict FileSink::CheckAhead(const ComingWrite& write, bool onWriter) {
   // Each thread reads through a reader of its own: the run's file system would look the name
   // up in its folder listings first, which a reader needs only when the name as spelled is
   // not there.
@@ -76,7 +74,7 @@ UnpackAhead::Verdict FileSink::CheckAhead(const ComingWrite& write,
                                                            : *reader_)
                                     .ReadFile(write.path, found);
   if (read.ok())
-    return std::equal(found.begin(), found.end(), bytes.begin(), bytes.end())
+    return forms::HoldsFile(write.graphic, found, onWriter ? scratch_ : scratchAhead_)
                ? UnpackAhead::Verdict::kRight
                : UnpackAhead::Verdict::kWrong;
   // Nothing there is plainly not right. Any other failure of the reader (a link, a folder,

@@ -89,20 +89,20 @@ class FileSink : public PictureSink {
   void Collect(bool wait);
   // What stands at the write's path compared with its file, through the reader (ahead) or
   // through the sink's file system (on the calling thread).
-  UnpackAhead::Verdict CheckAhead(const ComingWrite& write, std::span<const std::uint8_t> prepared,
-                                  bool onWriter);
+  UnpackAhead::Verdict CheckAhead(const ComingWrite& write, bool onWriter);
   // Notes that the run changed what stands at the path (full path, folded).
   void Changed(const std::string& folded);
   bool ChangedBefore(const std::string& folded) const;
 
   platform::FileSystem& files_;
   const bool repair_;
-  std::vector<std::uint8_t> found_;  // what stands at a path, read for the comparison
+  std::vector<std::uint8_t> found_;    // what stands at a path, read for the comparison
+  std::vector<std::uint8_t> scratch_;  // a file put together for it, when it has no digest
   // The repair's reader for the second thread, with its own buffer; asked for once.
   bool readerAsked_ = false;
   std::unique_ptr<platform::FileSystem> reader_;
   std::unique_ptr<platform::FileSystem> writerReader_;  // the same, for the writer's own checks
-  std::vector<std::uint8_t> foundAhead_;
+  std::vector<std::uint8_t> foundAhead_, scratchAhead_;
   // The paths the sink has written, replaced or deleted (full path, folded), by their hash: a
   // path that merely shares a hash with one of them is read again, which is only slower.
   std::unordered_set<std::size_t> changed_;

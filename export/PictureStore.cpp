@@ -7,11 +7,14 @@
 
 #include "export/PictureCheck.h"
 #include "export/StoreFormat.h"
+#include "forms/FileDigest.h"
 #include "forms/Forms.h"
 #include "forms/PackedRows.h"
 #include "platform/Text.h"
 
 namespace varnel {
+
+static_assert(store::kPictureDigest + forms::kFileDigestSize == store::kPictureRecord);
 
 namespace {
 
@@ -62,7 +65,8 @@ int CompareNamesIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-PictureStore PictureStore::Load(std::span<const std::uint8_t> bytes, std::string name) {
+PictureStore PictureStore::Load(std::span<const std::uint8_t> bytes, std::string name,
+                                ReferenceRows referenceRows) {
   PictureStore s;
   s.name_ = std::move(name);
   s.bytes_ = bytes;
@@ -104,8 +108,10 @@ PictureStore PictureStore::Load(std::span<const std::uint8_t> bytes, std::string
   if (referenceSize != 0) {
     r.CheckTable(referenceAt, referenceSize, 1, "frame of the reference rows");
     std::string reason;
-    reference = forms::RowDictionary::Unpack(bytes.subspan(referenceAt, referenceSize),
-                                             store::kMaxReferenceBytes, reason);
+    const auto packed = bytes.subspan(referenceAt, referenceSize);
+    reference = referenceRows == ReferenceRows::kAtLoad
+                    ? forms::RowDictionary::Unpack(packed, store::kMaxReferenceBytes, reason)
+                    : forms::RowDictionary::Refer(packed, store::kMaxReferenceBytes, reason);
     if (!reference) r.Fail(reason);
   }
 
@@ -158,6 +164,7 @@ PictureStore PictureStore::Load(std::span<const std::uint8_t> bytes, std::string
           !frame.empty())
         r.Fail(which + ": " + frame);
     }
+    p.graphic.digest = bytes.subspan(at + store::kPictureDigest, forms::kFileDigestSize);
     if (static_cast<std::uint32_t>(p.graphic.width) != width ||
         static_cast<std::uint32_t>(p.graphic.height) != height ||
         static_cast<std::uint32_t>(p.graphic.depth) != depth)

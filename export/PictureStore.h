@@ -35,11 +35,17 @@ struct StoredComponent {
   std::span<const StoredPicture> pictures;
 };
 
+// When a store's reference rows are unpacked: as it loads, which checks them with the rest, or
+// when a picture is first unpacked (a repair that finds every file right unpacks none; the
+// store's checksum still covers their bytes).
+enum class ReferenceRows { kAtLoad, kWhenNeeded };
+
 class PictureStore {
  public:
   // Checks and reads a store. `name` names it in errors (the form class, e.g. TPICTURESHOW).
   // Raises forms::Exception "Stored layout <name> is damaged: <what>" on any damage.
-  static PictureStore Load(std::span<const std::uint8_t> bytes, std::string name);
+  static PictureStore Load(std::span<const std::uint8_t> bytes, std::string name,
+                           ReferenceRows reference = ReferenceRows::kAtLoad);
 
   PictureStore(PictureStore&&) = default;
   PictureStore& operator=(PictureStore&&) = default;

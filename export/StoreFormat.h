@@ -8,7 +8,7 @@
 //    16  size of the whole store in bytes
 //    20  component count        24  offset of the component table (36 bytes a record)
 //    28  property count         32  offset of the property table  (16 bytes a record)
-//    36  picture count          40  offset of the picture table   (40 bytes a record)
+//    36  picture count          40  offset of the picture table   (56 bytes a record)
 //    44  offset of the name index (component count entries)
 //    48  offset of the string pool     52  its size
 //    56  offset of the picture data    60  its size
@@ -24,9 +24,9 @@
 //              whole file. Otherwise (bitmaps only) they are the file up to its pixel rows, and
 //              the packed length of bytes right after them are the rows as one zstd frame that
 //              states the unpacked length (at most kMaxRowBytes) and carries a content checksum,
-//              packed against the reference rows when the store has them. A component's
-//              pictures come in increasing slot order. Pictures with identical files share their
-//              bytes.
+//              packed against the reference rows when the store has them. Then 16 bytes: the
+//              digest of the whole file (forms/FileDigest.h). A component's pictures come in
+//              increasing slot order. Pictures with identical files share their bytes.
 //   reference rows: one zstd frame (stating its size, at most kMaxReferenceBytes, with a content
 //              checksum) of the rows of a few of the store's own bitmaps, the first of each
 //              family of look-alike faces. Unpacked once when the store loads, they are the
@@ -44,14 +44,15 @@
 namespace varnel::store {
 
 inline constexpr std::array<char, 8> kMagic = {'V', 'R', 'N', 'L', 'S', 'T', 'O', 'R'};
-inline constexpr std::uint32_t kStoreVersion = 3;
+inline constexpr std::uint32_t kStoreVersion = 4;
 inline constexpr std::uint32_t kNoParent = 0xFFFFFFFFu;
 
 inline constexpr std::size_t kHeaderSize = 72;
 inline constexpr std::size_t kChecksumStart = 16;
 inline constexpr std::size_t kComponentRecord = 36;
 inline constexpr std::size_t kPropertyRecord = 16;
-inline constexpr std::size_t kPictureRecord = 40;
+inline constexpr std::size_t kPictureRecord = 56;
+inline constexpr std::size_t kPictureDigest = 40;  // within a picture record
 // The largest unpacked pixel rows a store may state: far above any picture of the product, and
 // low enough that unpacking a damaged record cannot exhaust memory.
 inline constexpr std::size_t kMaxRowBytes = 64u << 20;

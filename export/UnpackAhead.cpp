@@ -92,26 +92,22 @@ void UnpackAhead::PrepareNext(std::unique_lock<std::mutex>& lock, bool onWriter)
   bytesAhead_ += write.graphic.FileSize();
   Taken given;
   given.given = true;
-  Prepared file;
-  if (write.graphic.Packed()) {
-    file = PrepareUnlocked(write.graphic, lock);
-    given.given = file != nullptr;
-  }
-  if (given.given && check_) {
+  if (check_) {
     lock.unlock();
     try {
-      given.verdict =
-          check_(write, file ? file->Bytes() : std::span<const std::uint8_t>(), onWriter);
+      given.verdict = check_(write, onWriter);
     } catch (const std::exception&) {
       given.given = false;  // the writer meets the error itself
     }
     lock.lock();
   }
+  // A file already right is not written, so it is not prepared either.
+  if (given.given && given.verdict != Verdict::kRight && write.graphic.Packed()) {
+    given.file = PrepareUnlocked(write.graphic, lock);
+    given.given = given.file != nullptr;
+  }
   // A stop meanwhile has cleared everything; only the thread can be here then.
   if (stop_) return;
-  // A file already right is not written: it is not kept (the pictures just prepared still
-  // hold it for the same picture's next write).
-  if (given.given && given.verdict != Verdict::kRight) given.file = std::move(file);
   given_[index] = std::move(given);
   state_[index] = State::kDone;
 }

@@ -8,9 +8,9 @@
 // two or three folders in a row; a picture met again while its file waits or was just taken is
 // not prepared again.
 //
-// Given a check (a repair), every write's file is prepared, packed or not, and then compared
-// with what stands at its path, on whichever thread prepared it: the writer takes a verdict
-// with the file, and the file itself is dropped when it is already right there.
+// Given a check (a repair), what stands at every write's path is first compared with the file
+// the write would make, on whichever thread takes that write; the writer takes the verdict,
+// and a file is prepared only for the writes whose file is not already right there.
 #pragma once
 
 #include <condition_variable>
@@ -52,16 +52,13 @@ class UnpackAhead {
     kRight,    // the same bytes stand there
     kWrong,    // something else stands there, or nothing
   };
-  // Compares what stands at the write's path with the file it would make; `prepared` holds
-  // that file for a packed picture, and is empty for any other (whose file the check puts
-  // together itself). Called on the thread or, when the writer helps, on the writer's thread
-  // (`onWriter`); calls on the two threads may overlap. Raising is like preparing that
-  // failed.
-  using Check = std::function<Verdict(const ComingWrite& write,
-                                      std::span<const std::uint8_t> prepared, bool onWriter)>;
+  // Compares what stands at the write's path with the file it would make. Called on the
+  // thread or, when the writer helps, on the writer's thread (`onWriter`); calls on the two
+  // threads may overlap. Raising is like preparing that failed.
+  using Check = std::function<Verdict(const ComingWrite& write, bool onWriter)>;
 
-  // Starts preparing the packed ones among `coming`, in this order, or with `check` all of them,
-  // each checked; ends an earlier start.
+  // Starts preparing the packed ones among `coming`, in this order, or with `check` checking
+  // all of them and preparing the packed ones not already right; ends an earlier start.
   void Start(const std::vector<ComingWrite>& coming, Check check = nullptr);
   // Ends the preparing and drops whatever was prepared and not taken.
   void Stop();

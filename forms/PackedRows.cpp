@@ -73,9 +73,9 @@ bool LooksTrained(std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-std::shared_ptr<const RowDictionary> RowDictionary::Unpack(std::span<const std::uint8_t> packed,
-                                                           std::size_t maxBytes,
-                                                           std::string& error) {
+std::shared_ptr<const RowDictionary> RowDictionary::Refer(std::span<const std::uint8_t> packed,
+                                                          std::size_t maxBytes,
+                                                          std::string& error) {
   const unsigned long long size = ZSTD_getFrameContentSize(packed.data(), packed.size());
   if (size == ZSTD_CONTENTSIZE_ERROR || size == ZSTD_CONTENTSIZE_UNKNOWN) {
     error = "its reference rows are not a zstd frame that states its size";
@@ -85,12 +85,23 @@ std::shared_ptr<const RowDictionary> RowDictionary::Unpack(std::span<const std::
     error = "its reference rows state " + std::to_string(size) + " bytes";
     return nullptr;
   }
-  auto rows = UnpackRows(packed, static_cast<std::size_t>(size), error);
-  if (!rows) return nullptr;
+  if (ZSTD_findFrameCompressedSize(packed.data(), packed.size()) != packed.size()) {
+    error = "its reference rows are not one whole zstd frame";
+    return nullptr;
+  }
   auto dictionary = std::make_shared<RowDictionary>();
   dictionary->packed_ = packed;
-  dictionary->size_ = rows->size();
-  dictionary->rows_ = std::move(rows);
+  dictionary->size_ = static_cast<std::size_t>(size);
+  return dictionary;
+}
+
+std::shared_ptr<const RowDictionary> RowDictionary::Unpack(std::span<const std::uint8_t> packed,
+                                                           std::size_t maxBytes,
+                                                           std::string& error) {
+  auto dictionary = Refer(packed, maxBytes, error);
+  if (!dictionary) return nullptr;
+  dictionary->rows_ = UnpackRows(packed, dictionary->size_, error);
+  if (!dictionary->rows_) return nullptr;
   return dictionary;
 }
 

@@ -14,10 +14,10 @@
 
 namespace forms {
 
-// The reference rows of one store, unpacked when the store loads and shared by the graphics
-// that need them. A sheet done with its pictures for a while gives their memory back (Release);
-// they are unpacked again from the packed frame, which lives as long as the store's bytes, if
-// they are needed after all. Safe to use from several threads.
+// The reference rows of one store, unpacked when the store loads or when first needed, and
+// shared by the graphics that need them. A sheet done with its pictures for a while gives their
+// memory back (Release); they are unpacked again from the packed frame, which lives as long as
+// the store's bytes, if they are needed after all. Safe to use from several threads.
 class RowDictionary {
  public:
   // Unpacks `packed`, one zstd frame that states its size (at most `maxBytes`) and carries a
@@ -25,6 +25,10 @@ class RowDictionary {
   // the dictionary.
   static std::shared_ptr<const RowDictionary> Unpack(std::span<const std::uint8_t> packed,
                                                      std::size_t maxBytes, std::string& error);
+  // The same, checking only the frame's headers now: the rows are unpacked when first asked
+  // for, and a frame that then fails to unpack makes every picture packed against it fail.
+  static std::shared_ptr<const RowDictionary> Refer(std::span<const std::uint8_t> packed,
+                                                    std::size_t maxBytes, std::string& error);
   // The unpacked rows, unpacked again first when they were released; null when they no longer
   // unpack (their bytes changed since).
   std::shared_ptr<const std::vector<std::uint8_t>> Rows() const;

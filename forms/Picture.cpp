@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "forms/FileDigest.h"
 #include "forms/Forms.h"
 #include "forms/PackedRows.h"
 
@@ -36,6 +37,17 @@ std::span<const std::uint8_t> FileBytes(const TGraphic& graphic,
   UnpackRows(graphic,
              std::span<std::uint8_t>(scratch).subspan(graphic.bytes.size(), graphic.rowBytes));
   return scratch;
+}
+
+bool HoldsFile(const TGraphic& graphic, std::span<const std::uint8_t> found,
+               std::vector<std::uint8_t>& scratch) {
+  if (graphic.digest.size() == kFileDigestSize) {
+    if (found.size() != graphic.FileSize()) return false;
+    const FileDigest digest = DigestOf(found);
+    return std::equal(digest.begin(), digest.end(), graphic.digest.begin());
+  }
+  const std::span<const std::uint8_t> wanted = FileBytes(graphic, scratch);
+  return std::equal(found.begin(), found.end(), wanted.begin(), wanted.end());
 }
 
 }  // namespace forms

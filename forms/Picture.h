@@ -32,6 +32,9 @@ struct TGraphic {
   std::span<const std::uint8_t> packedRows;  // a bitmap's pixel rows as a zstd frame, or empty
   std::size_t rowBytes = 0;                  // the size of the packed rows once unpacked
   std::shared_ptr<const RowDictionary> dictionary;  // what the frame was packed against, or null
+  // The whole file's digest (kFileDigestSize bytes, see forms/FileDigest.h) when the store
+  // gives one, else empty.
+  std::span<const std::uint8_t> digest;
 
   bool Packed() const { return !packedRows.empty(); }
   // The size of the whole file.
@@ -46,6 +49,12 @@ void UnpackRows(const TGraphic& graphic, std::span<std::uint8_t> out);
 // unpacked, put together in `scratch`. Raises as UnpackRows does.
 std::span<const std::uint8_t> FileBytes(const TGraphic& graphic,
                                         std::vector<std::uint8_t>& scratch);
+
+// Whether `found` is exactly the whole file of a graphic. By its length and digest when the
+// graphic has one, which unpacks nothing; else by its bytes, put together in `scratch`.
+// Raises as UnpackRows does.
+bool HoldsFile(const TGraphic& graphic, std::span<const std::uint8_t> found,
+               std::vector<std::uint8_t>& scratch);
 
 // A picture slot's own picture object: empty, or one graphic. Components own theirs; assigning
 // copies the other picture's graphic (not its bytes) and announces the change.

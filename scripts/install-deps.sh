@@ -23,6 +23,10 @@ packages=(
   # Debian's source package of the same version (below), which apt-get source unpacks with
   # dpkg-source
   libzstd-dev dpkg-dev
+  # xxHash: the 128-bit digest of every file a run writes, kept in the stores, by which a
+  # repair knows a file already right without unpacking it; both builds compile it from this
+  # package's header
+  libxxhash-dev
   # the narrow face of the labels on small buttons
   fonts-dejavu-extra
   # Arial's metrics (Liberation Sans) for the progress window's label on the Linux window and,

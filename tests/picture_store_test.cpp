@@ -7,6 +7,7 @@
 #include "export/PictureFile.h"
 #include "export/PictureStore.h"
 #include "export/StoreFormat.h"
+#include "forms/FileDigest.h"
 #include "forms/Forms.h"
 #include "forms/PackedRows.h"
 #include "platform/posix/PosixFileSystem.h"
@@ -160,7 +161,7 @@ TEST(PictureStore, DamageIsALoadError) {
       {"longer", [](Bytes& b) { b.push_back(0); }, false, "size field says"},
       {"wrong magic", [](Bytes& b) { b[0] = 'X'; }, false, "not a picture store (wrong magic)"},
       {"wrong version", [](Bytes& b) { Set32(b, store::field::kVersion, 2); }, false,
-       "format version 2, expected 3"},
+       "format version 2, expected 4"},
       {"flipped data byte", [](Bytes& b) { b[b.size() - 100] ^= 1; }, false,
        "checksum does not match"},
       {"flipped checksum", [](Bytes& b) { b[store::field::kChecksum] ^= 0x80; }, false,
@@ -295,6 +296,11 @@ end
     EXPECT_LT(good.size() * 2, art.size());
     EXPECT_FALSE(s.FindPicture("Logo", "Picture")->graphic.Packed()) << "JPEGs are never packed";
   }
+  {
+    // Loaded to unpack the reference rows only when needed, the same file comes back.
+    const PictureStore s = PictureStore::Load(good, "TSHEET", ReferenceRows::kWhenNeeded);
+    EXPECT_EQ(testing_pictures::WholeFile(s.FindPicture("botao", "Picture")->graphic), art);
+  }
   // The only bitmap is new to the store, so its rows are the reference rows.
   const std::size_t referenceAt = U32(good, store::field::kReference);
   const std::size_t referenceSize = U32(good, store::field::kReferenceSize);
@@ -308,10 +314,13 @@ end
   const auto record = [](const Bytes& b, std::size_t i, std::size_t field) {
     return PictureRecord(b, i) + field;
   };
+  // `atUnpack`: reference rows whose headers are sound but whose content is not; loaded to be
+  // unpacked when needed, the store loads and every picture packed against them fails then.
   struct Case {
     const char* name;
     std::function<void(Bytes&)> damage;
     const char* message;
+    bool atUnpack = false;
   };
   const Case cases[] = {
       {"rows stated larger",
@@ -346,10 +355,10 @@ end
        [&](Bytes& b) {
          Set32(b, store::field::kReferenceSize, static_cast<std::uint32_t>(referenceSize - 3));
        },
-       "its reference rows do not unpack"},
+       "its reference rows are not one whole zstd frame"},
       {"a byte of the reference rows changed",
        [&](Bytes& b) { b[referenceAt + referenceSize / 2] ^= 0x5A; },
-       "its reference rows do not unpack"},
+       "its reference rows do not unpack", true},
       {"reference rows that are not a frame",
        [&](Bytes& b) { Set32(b, store::field::kReference, U32(b, record(b, 1, 24))); },
        "its reference rows are not a zstd frame that states its size"},
@@ -364,18 +373,36 @@ end
                static_cast<std::uint8_t>(ZSTD_MAGIC_DICTIONARY >> (8 * i));
          AppendReference(b, ZstdFrame(rows));
        },
-       "its reference rows begin like a trained dictionary"},
+       "its reference rows begin like a trained dictionary", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Bytes bytes = good;
     c.damage(bytes);
     Reseal(bytes);
-    try {
-      (void)PictureStore::Load(bytes, "TSHEET");
-      ADD_FAILURE() << "loaded";
-    } catch (const forms::Exception& error) {
-      EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+    for (const ReferenceRows when : {ReferenceRows::kAtLoad, ReferenceRows::kWhenNeeded}) {
+      SCOPED_TRACE(when == ReferenceRows::kAtLoad ? "at load" : "when needed");
+      try {
+        const PictureStore s = PictureStore::Load(bytes, "TSHEET", when);
+        if (!(c.atUnpack && when == ReferenceRows::kWhenNeeded)) {
+          ADD_FAILURE() << "loaded";
+          continue;
+        }
+        const forms::TGraphic& botao = s.FindPicture("Botao", "Picture")->graphic;
+        testing_pictures::ScratchFolder folder;
+        platform::PosixFileSystem fs;
+        try {
+          WriteGraphic(fs, botao, folder.Windows() + "\\botao1.bmp");
+          ADD_FAILURE() << "written";
+        } catch (const forms::Exception& error) {
+          EXPECT_EQ(std::string(error.what()).rfind("Stored picture is damaged: ", 0), 0u)
+              << error.what();
+        }
+        EXPECT_EQ(folder.Names(), std::vector<std::string>{});
+      } catch (const forms::Exception& error) {
+        EXPECT_FALSE(c.atUnpack && when == ReferenceRows::kWhenNeeded) << error.what();
+        EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+      }
     }
   }
 
@@ -413,6 +440,59 @@ end
     platform::PosixFileSystem fs;
     EXPECT_THROW(WriteGraphic(fs, botao, folder.Windows() + "\\botao1.bmp"), forms::Exception);
     EXPECT_EQ(folder.Names(), std::vector<std::string>{});
+  }
+}
+
+// A file is known right by its length and the digest its record keeps, and the verdict is the
+// one a comparison of the bytes gives: the same bytes are right, any change of a byte, a byte
+// more or less, or nothing at all is not. A graphic without a digest is compared byte by byte.
+TEST(PictureStore, DigestsTellTheRightFileFromAnyOther) {
+  constexpr const char* kDigestLayout = R"(object Sheet: TSheet
+  object Botao: TImage
+    Picture = bitmap 64x64 24
+  end
+  object Cliente: TImageTri
+    Picture1 = bitmap 6x5 8
+  end
+  object Logo: TImage
+    Picture = jpeg 40x30
+  end
+end
+)";
+  const PictureStore s = PictureStore::Load(
+      PackText(kDigestLayout, {{"Botao.Picture", MakeBitmap(64, 64, 24, 0, 3)}}), "T");
+  ASSERT_EQ(s.Pictures().size(), 3u);
+  ASSERT_TRUE(s.FindPicture("Botao", "Picture")->graphic.Packed());
+  std::vector<std::uint8_t> scratch;
+  for (const StoredPicture& picture : s.Pictures()) {
+    SCOPED_TRACE(std::to_string(picture.component) + " " + std::string(picture.slot));
+    const Bytes file = testing_pictures::WholeFile(picture.graphic);
+    ASSERT_EQ(picture.graphic.digest.size(), forms::kFileDigestSize);
+    const forms::FileDigest digest = forms::DigestOf(file);
+    EXPECT_TRUE(std::equal(digest.begin(), digest.end(), picture.graphic.digest.begin()));
+    forms::TGraphic noDigest = picture.graphic;
+    noDigest.digest = {};
+    const struct {
+      const char* name;
+      std::function<void(Bytes&)> change;
+    } others[] = {
+        {"first byte", [](Bytes& b) { b.front() ^= 1; }},
+        {"middle byte", [](Bytes& b) { b[b.size() / 2] ^= 0x80; }},
+        {"last byte", [](Bytes& b) { b.back() ^= 1; }},
+        {"a byte short", [](Bytes& b) { b.pop_back(); }},
+        {"a byte more", [](Bytes& b) { b.push_back(0); }},
+        {"empty", [](Bytes& b) { b.clear(); }},
+    };
+    for (const forms::TGraphic* graphic :
+         {&picture.graphic, const_cast<const forms::TGraphic*>(&noDigest)}) {
+      EXPECT_TRUE(forms::HoldsFile(*graphic, file, scratch));
+      for (const auto& other : others) {
+        SCOPED_TRACE(other.name);
+        Bytes changed = file;
+        other.change(changed);
+        EXPECT_FALSE(forms::HoldsFile(*graphic, changed, scratch));
+      }
+    }
   }
 }
 

@@ -213,8 +213,7 @@ TEST_F(UnpackAheadTest, ChecksOnEitherThreadGiveEachWritesVerdict) {
     const std::string name = write.path.substr(write.path.rfind('\\') + 1);
     standing[write.path] = File(graphics_[name.substr(0, name.size() - 4)]);
   }
-  const UnpackAhead::Check check = [&](const ComingWrite& write,
-                                       std::span<const std::uint8_t> prepared, bool onWriter) {
+  const UnpackAhead::Check check = [&](const ComingWrite& write, bool onWriter) {
     {
       std::unique_lock lock(checking::mutex);
       if ((std::this_thread::get_id() == checking::writer) != onWriter)
@@ -228,11 +227,8 @@ TEST_F(UnpackAheadTest, ChecksOnEitherThreadGiveEachWritesVerdict) {
         checking::threadGaveUp = true;
       }
     }
-    const std::vector<std::uint8_t> file =
-        prepared.empty() ? File(write.graphic)
-                         : std::vector<std::uint8_t>(prepared.begin(), prepared.end());
-    return file == standing.at(write.path) ? UnpackAhead::Verdict::kRight
-                                           : UnpackAhead::Verdict::kWrong;
+    return File(write.graphic) == standing.at(write.path) ? UnpackAhead::Verdict::kRight
+                                                          : UnpackAhead::Verdict::kWrong;
   };
 
   UnpackAhead ahead;

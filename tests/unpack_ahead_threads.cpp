@@ -68,7 +68,7 @@ int main() {
   // Each write to a path of its own; what stands at each path (for the checked rounds): the
   // picture's own rows, except at every fifth path, which holds the next picture's.
   std::vector<varnel::ComingWrite> order;
-  std::map<std::string, int> standing;
+  std::map<std::string, int> standing, wanted;
   for (std::size_t n = 0; n < which.size(); ++n) {
     const int i = which[n];
     forms::TGraphic g;
@@ -77,14 +77,13 @@ int main() {
     g.dictionary = dictionary;
     std::string path = "d:\\f" + std::to_string(n);
     standing[path] = n % 5 == 0 ? (i + 1) % 6 : i;
+    wanted[path] = i;
     order.push_back({g, std::move(path)});
   }
-  // Reads `standing` only, from both threads at once.
-  const varnel::UnpackAhead::Check check = [&](const varnel::ComingWrite& write,
-                                               std::span<const std::uint8_t> prepared, bool) {
-    return std::ranges::equal(prepared, rows[static_cast<std::size_t>(standing.at(write.path))])
-               ? varnel::UnpackAhead::Verdict::kRight
-               : varnel::UnpackAhead::Verdict::kWrong;
+  // Reads `standing` and `wanted` only, from both threads at once.
+  const varnel::UnpackAhead::Check check = [&](const varnel::ComingWrite& write, bool) {
+    return standing.at(write.path) == wanted.at(write.path) ? varnel::UnpackAhead::Verdict::kRight
+                                                            : varnel::UnpackAhead::Verdict::kWrong;
   };
 
   int failures = 0;

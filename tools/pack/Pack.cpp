@@ -19,6 +19,7 @@
 #include "export/PictureCheck.h"
 #include "export/PictureStore.h"
 #include "export/StoreFormat.h"
+#include "forms/FileDigest.h"
 #include "forms/Forms.h"
 
 namespace pack {
@@ -352,6 +353,8 @@ std::vector<std::uint8_t> BuildStore(const layout::Layout& layout, const ArtSour
          {p.component, p.slot, p.encoding, p.width, p.height, p.depth, Checked32(dataAt + f.offset),
           Checked32(f.length), Checked32(f.packedLength), Checked32(f.rowBytes)})
       AppendU32(out, field);
+    const forms::FileDigest digest = forms::DigestOf(f.bytes);
+    out.insert(out.end(), digest.begin(), digest.end());
   }
   for (std::uint32_t entry : index) AppendU32(out, entry);
   out.insert(out.end(), pool.begin(), pool.end());
@@ -377,6 +380,14 @@ std::vector<std::uint8_t> BuildStore(const layout::Layout& layout, const ArtSour
       const auto whole = forms::FileBytes(found->graphic, scratch);
       if (!std::equal(whole.begin(), whole.end(), file.begin(), file.end()))
         throw PackError("a stored picture does not come back as its art");
+    }
+    // Every record's digest is that of the file its picture makes, which is what a repair
+    // trusts a file on the disk by.
+    for (const varnel::StoredPicture& picture : loaded.Pictures()) {
+      const forms::FileDigest digest = forms::DigestOf(forms::FileBytes(picture.graphic, scratch));
+      if (!std::equal(digest.begin(), digest.end(), picture.graphic.digest.begin(),
+                      picture.graphic.digest.end()))
+        throw PackError("a stored picture's digest is not that of its file");
     }
   } catch (const forms::Exception& error) {
     throw PackError(layout.file + ": the packed store does not load: " + error.what());
