@@ -57,15 +57,20 @@ struct Outcome {
   double seconds = 0;
   double cpu = 0;  // processor time, user and system, of the process and its children
   long peakKiB = 0;
+  std::string errors;  // the end of what it printed on stderr, when it failed
 };
 
-// Runs `argv` in `dir`, its stdout into `out` (or /dev/null) and its stderr to /dev/null.
+std::string Slurp(const fs::path& p);
+
+// Runs `argv` in `dir`, its stdout into `out` (or /dev/null) and its stderr into `dir`.err,
+// whose end a failed run keeps in its outcome.
 Outcome Run(const std::vector<std::string>& argv, const fs::path& dir,
             const fs::path& out = "/dev/null") {
+  const fs::path errors = dir.string() + ".err";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -83,6 +88,10 @@ Outcome Run(const std::vector<std::string>& argv, const fs::path& dir,
   result.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   posix_spawn_file_actions_destroy(&actions);
+  if (result.status != 0) {
+    const std::string text = Slurp(errors);
+    result.errors = text.substr(text.size() > 600 ? text.size() - 600 : 0);
+  }
   return result;
 }
 
@@ -142,7 +151,8 @@ struct Series {
   long peakKiB = 0;
   bool Add(const Outcome& o, const char* what, int round) {
     if (o.status != 0) {
-      std::fprintf(stderr, "%s, round %d, ended with %d\n", what, round, o.status);
+      std::fprintf(stderr, "%s, round %d, ended with %d; the end of its stderr:\n%s\n", what, round,
+                   o.status, o.errors.c_str());
       return false;
     }
     seconds.push_back(o.seconds);
