@@ -459,8 +459,8 @@ TEST(PictureStore, DigestsTellTheRightFileFromAnyOther) {
   end
 end
 )";
-  const PictureStore s = PictureStore::Load(
-      PackText(kDigestLayout, {{"Botao.Picture", MakeBitmap(64, 64, 24, 0, 3)}}), "T");
+  const Bytes packed = PackText(kDigestLayout, {{"Botao.Picture", MakeBitmap(64, 64, 24, 0, 3)}});
+  const PictureStore s = PictureStore::Load(packed, "T");
   ASSERT_EQ(s.Pictures().size(), 3u);
   ASSERT_TRUE(s.FindPicture("Botao", "Picture")->graphic.Packed());
   std::vector<std::uint8_t> scratch;
