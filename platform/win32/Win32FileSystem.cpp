@@ -1,5 +1,6 @@
 #include "platform/win32/Win32FileSystem.h"
 
+#include "platform/ReadOnlyFileSystem.h"
 #include "platform/win32/Windows.h"
 
 #include <algorithm>
@@ -660,6 +661,13 @@ std::string Win32FileSystem::ErrorText(SysError code) {
     }
   }
   return WindowsErrorText(code);
+}
+
+std::unique_ptr<FileSystem> Win32FileSystem::OpenReader() {
+  auto reader = std::make_unique<Win32FileSystem>();
+  reader->root_ = root_;
+  reader->rootFinal_ = rootFinal_;
+  return std::make_unique<OwnedReadOnlyFileSystem>(std::move(reader));
 }
 
 }  // namespace platform

@@ -53,6 +53,9 @@ class Win32FileSystem : public FileSystem {
   Status ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes) override;
   std::string FullPath(const std::string& path) override;
   std::string ErrorText(SysError code) override;
+  // A second file system confined to the same root, read-only, for another thread: it checks
+  // the folders on its way itself and shares nothing with this one.
+  std::unique_ptr<FileSystem> OpenReader() override;
 
  private:
   friend class Win32File;
