@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -398,6 +399,15 @@ void CheckConfinement(const std::string& links) {
             "a move" + what);
     std::vector<std::uint8_t> bytes;
     Check(!fs.ReadFile(in + "pict.txt", bytes).ok(), "no read" + what);
+    // A reader of its own (a repair's second thread) is confined alike, and only reads.
+    const std::unique_ptr<platform::FileSystem> reader = fs.OpenReader();
+    Check(reader != nullptr, "a confined file system gives a reader");
+    if (reader != nullptr) {
+      Check(!reader->ReadFile(in + "pict.txt", bytes).ok(), "no read by the reader" + what);
+      Check(!Create(*reader, c.root + "\\made-by-reader.bmp", true).ok(),
+            "the reader creates nothing");
+      Check(ReadAll(c.root + "\\made-by-reader.bmp") == "<missing>", "nothing made by the reader");
+    }
     std::vector<std::string> names;
     Check(!fs.ListDirectory(c.link, names).ok() && names.empty(), "no listing" + what);
     Check(!fs.SetCurrentDirectory(c.link).ok(), "no change of directory" + what);
@@ -416,8 +426,14 @@ void CheckConfinement(const std::string& links) {
   std::vector<std::uint8_t> bytes;
   Check(!fs.ReadFile(btn + "\\a.bmp", bytes).ok(), "a file link is not read through");
   Check(WriteThrough(fs, btn + "\\a.new", "installed", true), "a file beside the link");
+  const std::unique_ptr<platform::FileSystem> reader = fs.OpenReader();
+  Check(reader != nullptr && !reader->ReadFile(btn + "\\a.bmp", bytes).ok(),
+        "the reader does not read a file link through");
   Check(fs.MoveReplace(btn + "\\a.new", btn + "\\a.bmp"), "a move replaces the file link");
   Check(ReadAll(btn + "\\a.bmp") == "installed", "the link's place holds the moved file");
+  Check(reader != nullptr && reader->ReadFile(btn + "\\a.bmp", bytes).ok() &&
+            std::string(bytes.begin(), bytes.end()) == "installed",
+        "the reader reads the plain file below the root");
   Check(Snapshot(outside) == before, "nothing outside the roots changed");
 
   // A folder below the root, once used, is held in place: Windows refuses to rename it while
