@@ -51,30 +51,37 @@ void FileSink::Coming(const std::vector<ComingWrite>& writes) {
     ahead_.Stop();
     return;
   }
-  if (repair_ && !readerAsked_) {
-    readerAsked_ = true;
-    reader_ = files_.OpenReader();
-    if (reader_ != nullptr) writerReader_ = files_.OpenReader();
+  if (repair_ && !readersAsked_) {
+    readersAsked_ = true;
+    writerReader_ = files_.OpenReader();
+    for (std::size_t lane = 1; writerReader_ != nullptr && lane <= kReadersAhead; ++lane) {
+      std::unique_ptr<platform::FileSystem> reader = files_.OpenReader();
+      if (reader == nullptr) break;
+      lanes_.push_back({std::move(reader), {}, {}});
+    }
   }
-  if (reader_ != nullptr)
-    ahead_.Start(writes, [this](const ComingWrite& write, bool onWriter) {
-      return CheckAhead(write, onWriter);
-    });
+  if (!lanes_.empty())
+    ahead_.Start(
+        writes,
+        [this](const ComingWrite& write, std::size_t lane) { return CheckAhead(write, lane); },
+        lanes_.size());
   else
     ahead_.Start(writes);
 }
 
-UnpackAhead::Verdict FileSink::CheckAhead(const ComingWrite& write, bool onWriter) {
+UnpackAhead::Verdict FileSink::CheckAhead(const ComingWrite& write, std::size_t lane) {
   // Each thread reads through a reader of its own: the run's file system would look the name
   // up in its folder listings first, which a reader needs only when the name as spelled is
   // not there.
-  std::vector<std::uint8_t>& found = onWriter ? found_ : foundAhead_;
+  const bool onWriter = lane == UnpackAhead::kWriterLane;
+  ReadLane* ahead = onWriter ? nullptr : &lanes_[lane - 1];
+  std::vector<std::uint8_t>& found = onWriter ? found_ : ahead->found;
   const platform::Status read = (onWriter && writerReader_ ? *writerReader_
                                  : onWriter                ? files_
-                                                           : *reader_)
+                                                           : *ahead->reader)
                                     .ReadFile(write.path, found);
   if (read.ok())
-    return forms::HoldsFile(write.graphic, found, onWriter ? scratch_ : scratchAhead_)
+    return forms::HoldsFile(write.graphic, found, onWriter ? scratch_ : ahead->scratch)
                ? UnpackAhead::Verdict::kRight
                : UnpackAhead::Verdict::kWrong;
   // Nothing there is plainly not right. Any other failure of the reader (a link, a folder,

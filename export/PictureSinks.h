@@ -69,10 +69,12 @@ class PictureSink {
 // exactly the bytes it would get is left as it is (not written, not replaced, its times kept):
 // a repair of an intact tree writes nothing.
 //
-// A repair reads and compares the coming files ahead too, on the second thread, through a
-// reader of the file system's own (FileSystem::OpenReader, asked at the first routine, so the
-// file system must be confined by then and stay so), or on the calling thread when the writer
-// helps; the writer then only takes each verdict. A verdict read ahead is not used for a path
+// A repair reads and compares the coming files ahead too, on kReadersAhead threads at once,
+// each through a reader of the file system's own (FileSystem::OpenReader, asked at the first
+// routine, so the file system must be confined by then and stay so), or on the calling thread
+// when the writer helps; the writer then only takes each verdict. Reading is mostly waiting
+// (an antivirus that looks at each open, a file server, Wine's round trips), so reads in
+// flight at once finish sooner than one after another. A verdict read ahead is not used for a path
 // this sink has written, replaced or deleted during the run (that may have happened after
 // the read): such a path is read again on the calling thread. Without a reader everything
 // is read on the calling thread, at the write.
@@ -89,7 +91,7 @@ class FileSink : public PictureSink {
   void Collect(bool wait);
   // What stands at the write's path compared with its file, through the reader (ahead) or
   // through the sink's file system (on the calling thread).
-  UnpackAhead::Verdict CheckAhead(const ComingWrite& write, bool onWriter);
+  UnpackAhead::Verdict CheckAhead(const ComingWrite& write, std::size_t lane);
   // Notes that the run changed what stands at the path (full path, folded).
   void Changed(const std::string& folded);
   bool ChangedBefore(const std::string& folded) const;
@@ -98,11 +100,16 @@ class FileSink : public PictureSink {
   const bool repair_;
   std::vector<std::uint8_t> found_;    // what stands at a path, read for the comparison
   std::vector<std::uint8_t> scratch_;  // a file put together for it, when it has no digest
-  // The repair's reader for the second thread, with its own buffer; asked for once.
-  bool readerAsked_ = false;
-  std::unique_ptr<platform::FileSystem> reader_;
+  // The repair's readers for the threads that read ahead, each with its own buffers, lane k
+  // at [k - 1]; asked for once.
+  static constexpr std::size_t kReadersAhead = 3;
+  struct ReadLane {
+    std::unique_ptr<platform::FileSystem> reader;
+    std::vector<std::uint8_t> found, scratch;
+  };
+  bool readersAsked_ = false;
+  std::vector<ReadLane> lanes_;
   std::unique_ptr<platform::FileSystem> writerReader_;  // the same, for the writer's own checks
-  std::vector<std::uint8_t> foundAhead_, scratchAhead_;
   // The paths the sink has written, replaced or deleted (full path, folded), by their hash: a
   // path that merely shares a hash with one of them is read again, which is only slower.
   std::unordered_set<std::size_t> changed_;

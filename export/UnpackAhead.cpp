@@ -16,7 +16,7 @@ bool Same(const forms::TGraphic& a, const forms::TGraphic& b) {
 
 }  // namespace
 
-void UnpackAhead::Start(const std::vector<ComingWrite>& coming, Check check) {
+void UnpackAhead::Start(const std::vector<ComingWrite>& coming, Check check, std::size_t checkers) {
   Stop();
   std::unique_lock lock(mutex_);
   check_ = std::move(check);
@@ -25,7 +25,10 @@ void UnpackAhead::Start(const std::vector<ComingWrite>& coming, Check check) {
   state_.assign(coming_.size(), State::kOpen);
   given_.assign(coming_.size(), Taken());
   stop_ = false;
-  if (!coming_.empty()) worker_ = std::thread([this] { Work(); });
+  const std::size_t threads =
+      std::min(check_ ? std::max<std::size_t>(checkers, 1) : 1, coming_.size());
+  for (std::size_t lane = 1; lane <= threads; ++lane)
+    workers_.emplace_back([this, lane] { Work(lane); });
 }
 
 void UnpackAhead::Stop() {
@@ -36,10 +39,11 @@ void UnpackAhead::Stop() {
 void UnpackAhead::StopLocked(std::unique_lock<std::mutex>& lock) {
   stop_ = true;
   changed_.notify_all();
-  if (worker_.joinable()) {
+  if (!workers_.empty()) {
     lock.unlock();
-    worker_.join();
+    for (std::thread& worker : workers_) worker.join();
     lock.lock();
+    workers_.clear();
   }
   recent_.clear();
   check_ = nullptr;
@@ -83,11 +87,11 @@ bool UnpackAhead::MayBegin() const {
          bytesAhead_ + coming_[claimed_].graphic.FileSize() <= kBytesAhead;
 }
 
-void UnpackAhead::PrepareNext(std::unique_lock<std::mutex>& lock, bool onWriter) {
+void UnpackAhead::PrepareNext(std::unique_lock<std::mutex>& lock, std::size_t lane) {
   const std::size_t index = claimed_++;
   state_[index] = State::kBusy;
-  // The order stays as it is while anyone prepares: a stop clears it only once the thread
-  // has ended, and the writer never prepares and stops at once.
+  // The order stays as it is while anyone prepares: a stop clears it only once the threads
+  // have ended, and the writer never prepares and stops at once.
   const ComingWrite& write = coming_[index];
   bytesAhead_ += write.graphic.FileSize();
   Taken given;
@@ -95,7 +99,7 @@ void UnpackAhead::PrepareNext(std::unique_lock<std::mutex>& lock, bool onWriter)
   if (check_) {
     lock.unlock();
     try {
-      given.verdict = check_(write, onWriter);
+      given.verdict = check_(write, lane);
     } catch (const std::exception&) {
       given.given = false;  // the writer meets the error itself
     }
@@ -106,22 +110,23 @@ void UnpackAhead::PrepareNext(std::unique_lock<std::mutex>& lock, bool onWriter)
     given.file = PrepareUnlocked(write.graphic, lock);
     given.given = given.file != nullptr;
   }
-  // A stop meanwhile has cleared everything; only the thread can be here then.
+  // A stop meanwhile is clearing everything once the threads end; only a thread can be here
+  // then.
   if (stop_) return;
   given_[index] = std::move(given);
   state_[index] = State::kDone;
 }
 
-void UnpackAhead::Work() {
+void UnpackAhead::Work(std::size_t lane) {
   std::unique_lock lock(mutex_);
   while (true) {
     if (!stop_ && claimed_ < coming_.size() && !MayBegin()) {
-      workerWaits_ = true;
+      ++workersWaiting_;
       changed_.wait(lock, [this] { return stop_ || claimed_ == coming_.size() || MayBegin(); });
-      workerWaits_ = false;
+      --workersWaiting_;
     }
     if (stop_ || claimed_ == coming_.size()) return;
-    PrepareNext(lock, false);
+    PrepareNext(lock, lane);
     if (stop_) return;
     if (writerWaits_) changed_.notify_all();
   }
@@ -141,7 +146,7 @@ UnpackAhead::Taken UnpackAhead::Take(const forms::TGraphic& graphic, const std::
     if (state_[index] == State::kOpen || MayBegin()) {
       // Nobody has begun this one, or the thread is on it: preparing the next one here
       // rather than waiting.
-      PrepareNext(lock, true);
+      PrepareNext(lock, kWriterLane);
     } else {
       writerWaits_ = true;
       changed_.wait(lock, [&] { return state_[index] == State::kDone || MayBegin(); });
@@ -152,7 +157,7 @@ UnpackAhead::Taken UnpackAhead::Take(const forms::TGraphic& graphic, const std::
   bytesAhead_ -= coming_[index].graphic.FileSize();
   ++taken_;
   // A waiting worker is woken when half the pictures ahead are free, not for every one taken.
-  if (workerWaits_ && claimed_ - taken_ <= kPicturesAhead / 2) changed_.notify_all();
+  if (workersWaiting_ != 0 && claimed_ - taken_ <= kPicturesAhead / 2) changed_.notify_all();
   if (!given.given) StopLocked(lock);
   return given;
 }

@@ -10,7 +10,10 @@
 //
 // Given a check (a repair), what stands at every write's path is first compared with the file
 // the write would make, on whichever thread takes that write; the writer takes the verdict,
-// and a file is prepared only for the writes whose file is not already right there.
+// and a file is prepared only for the writes whose file is not already right there. A check
+// mostly waits (a file opened, read and closed: on Windows the antivirus looks at each open,
+// under Wine each step is a round trip to its server, on a file server each is one over the
+// network), so several threads check at once, each taking the next write not yet begun.
 #pragma once
 
 #include <condition_variable>
@@ -52,14 +55,18 @@ class UnpackAhead {
     kRight,    // the same bytes stand there
     kWrong,    // something else stands there, or nothing
   };
-  // Compares what stands at the write's path with the file it would make. Called on the
-  // thread or, when the writer helps, on the writer's thread (`onWriter`); calls on the two
-  // threads may overlap. Raising is like preparing that failed.
-  using Check = std::function<Verdict(const ComingWrite& write, bool onWriter)>;
+  // Compares what stands at the write's path with the file it would make. Called on one of
+  // the threads, lanes 1 to `checkers`, each lane always on the same thread, or, when the
+  // writer helps, on the writer's thread (kWriterLane); calls in different lanes may overlap.
+  // Raising is like preparing that failed.
+  using Check = std::function<Verdict(const ComingWrite& write, std::size_t lane)>;
+  static constexpr std::size_t kWriterLane = 0;
 
-  // Starts preparing the packed ones among `coming`, in this order, or with `check` checking
-  // all of them and preparing the packed ones not already right; ends an earlier start.
-  void Start(const std::vector<ComingWrite>& coming, Check check = nullptr);
+  // Starts preparing the packed ones among `coming`, in this order, on one thread, or with
+  // `check` checking all of them on `checkers` threads and preparing the packed ones not
+  // already right; ends an earlier start.
+  void Start(const std::vector<ComingWrite>& coming, Check check = nullptr,
+             std::size_t checkers = 1);
   // Ends the preparing and drops whatever was prepared and not taken.
   void Stop();
 
@@ -93,19 +100,19 @@ class UnpackAhead {
   Taken Take(const forms::TGraphic& graphic, const std::string& path);
 
  private:
-  void Work();
+  void Work(std::size_t lane);
   void StopLocked(std::unique_lock<std::mutex>& lock);
   // Whether one more picture may be begun ahead of the writer.
   bool MayBegin() const;
-  // Begins write `claimed_`, prepares (and checks) it with the lock let go meanwhile, and
-  // keeps what it gave.
-  void PrepareNext(std::unique_lock<std::mutex>& lock, bool onWriter);
+  // Begins write `claimed_`, prepares (and checks) it in `lane` with the lock let go
+  // meanwhile, and keeps what it gave.
+  void PrepareNext(std::unique_lock<std::mutex>& lock, std::size_t lane);
   // The file of `graphic`, from the pictures just prepared or prepared now with the lock let
   // go meanwhile; null when preparing failed.
   Prepared PrepareUnlocked(const forms::TGraphic& graphic, std::unique_lock<std::mutex>& lock);
 
   // At most this many pictures, or this many bytes beyond the first, are begun ahead of the
-  // writer.
+  // writer, by all the threads together.
   static constexpr std::size_t kPicturesAhead = 16;
   static constexpr std::size_t kBytesAhead = 8u << 20;
 
@@ -118,7 +125,7 @@ class UnpackAhead {
   enum class State : std::uint8_t { kOpen, kBusy, kDone };
   std::vector<State> state_;
   std::vector<Taken> given_;
-  std::size_t claimed_ = 0;     // the pictures before it are begun, by the thread or the writer
+  std::size_t claimed_ = 0;     // the pictures before it are begun, by a thread or the writer
   std::size_t taken_ = 0;       // how many the writer has taken
   std::size_t bytesAhead_ = 0;  // the file bytes of the pictures begun and not taken
   // The last few pictures prepared, for pictures written again.
@@ -127,9 +134,9 @@ class UnpackAhead {
   bool stop_ = false;
   // Who sleeps on `changed_`: each side wakes the other only then, saving a system call a
   // picture.
-  bool workerWaits_ = false;
+  std::size_t workersWaiting_ = 0;
   bool writerWaits_ = false;
-  std::thread worker_;
+  std::vector<std::thread> workers_;
 };
 
 }  // namespace varnel

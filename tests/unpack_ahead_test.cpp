@@ -213,7 +213,8 @@ TEST_F(UnpackAheadTest, ChecksOnEitherThreadGiveEachWritesVerdict) {
     const std::string name = write.path.substr(write.path.rfind('\\') + 1);
     standing[write.path] = File(graphics_[name.substr(0, name.size() - 4)]);
   }
-  const UnpackAhead::Check check = [&](const ComingWrite& write, bool onWriter) {
+  const UnpackAhead::Check check = [&](const ComingWrite& write, std::size_t lane) {
+    const bool onWriter = lane == UnpackAhead::kWriterLane;
     {
       std::unique_lock lock(checking::mutex);
       if ((std::this_thread::get_id() == checking::writer) != onWriter)
@@ -252,6 +253,84 @@ TEST_F(UnpackAheadTest, ChecksOnEitherThreadGiveEachWritesVerdict) {
   EXPECT_FALSE(checking::wrongThreadTold);
   EXPECT_GE(checking::byWriter, 2);
   EXPECT_EQ(checking::byWriter + checking::byThread, static_cast<int>(order.size()));
+}
+
+// Several threads check at once, each in a lane of its own: before the writer takes anything,
+// the three threads are all inside a check together. Every write is still checked exactly
+// once and taken in order with its own verdict, and a lane is always the same thread (lane 0
+// the writer's), so a caller may give each lane buffers of its own.
+namespace lanes {
+constexpr std::size_t kCheckers = 3;
+std::mutex mutex;
+std::condition_variable changed;
+int inFlight = 0, mostAtOnce = 0;
+bool gaveUp = false;
+std::map<std::size_t, std::thread::id> threadOfLane;
+bool laneMoved = false;
+std::map<std::string, int> checks;
+}  // namespace lanes
+
+TEST_F(UnpackAheadTest, SeveralThreadsCheckAtOnceEachInItsLane) {
+  using lanes::kCheckers;
+  const std::vector<std::string> names = {"A", "B", "C", "Twin", "Logo", "A", "Big", "B"};
+  std::vector<ComingWrite> order;
+  std::map<std::string, bool> right;
+  for (std::size_t i = 0; i < 40; ++i) {
+    const std::string& name = names[i % names.size()];
+    order.push_back({graphics_[name], "d:\\f" + std::to_string(i) + "\\" + name + ".bmp"});
+    right[order.back().path] = i % 3 != 0;
+  }
+  const UnpackAhead::Check check = [&](const ComingWrite& write, std::size_t lane) {
+    std::unique_lock lock(lanes::mutex);
+    const auto [at, first] = lanes::threadOfLane.emplace(lane, std::this_thread::get_id());
+    if (!first && at->second != std::this_thread::get_id()) lanes::laneMoved = true;
+    ++lanes::checks[write.path];
+    ++lanes::inFlight;
+    lanes::mostAtOnce = std::max(lanes::mostAtOnce, lanes::inFlight);
+    lanes::changed.notify_all();
+    // The first checks wait for one another: they end only once all three are in at once.
+    if (lanes::mostAtOnce < static_cast<int>(kCheckers) &&
+        !lanes::changed.wait_for(lock, std::chrono::seconds(20),
+                                 [] { return lanes::mostAtOnce >= static_cast<int>(kCheckers); }))
+      lanes::gaveUp = true;
+    --lanes::inFlight;
+    return right.at(write.path) ? UnpackAhead::Verdict::kRight : UnpackAhead::Verdict::kWrong;
+  };
+
+  UnpackAhead ahead;
+  ahead.Start(order, check, kCheckers);
+  {
+    std::unique_lock lock(lanes::mutex);
+    ASSERT_TRUE(lanes::changed.wait_for(lock, std::chrono::seconds(20), [] {
+      return lanes::mostAtOnce >= static_cast<int>(kCheckers);
+    })) << "the threads never checked at once";
+  }
+  for (const ComingWrite& write : order) {
+    SCOPED_TRACE(write.path);
+    const UnpackAhead::Taken taken = ahead.Take(write.graphic, write.path);
+    ASSERT_TRUE(taken.given);
+    EXPECT_EQ(taken.verdict,
+              right.at(write.path) ? UnpackAhead::Verdict::kRight : UnpackAhead::Verdict::kWrong);
+    if (!right.at(write.path) && write.graphic.Packed()) {
+      ASSERT_NE(taken.file, nullptr);
+      EXPECT_TRUE(std::ranges::equal(taken.file->Bytes(), File(write.graphic)));
+    } else {
+      EXPECT_EQ(taken.file, nullptr);
+    }
+  }
+  ahead.Stop();
+  std::lock_guard lock(lanes::mutex);
+  EXPECT_FALSE(lanes::gaveUp);
+  EXPECT_FALSE(lanes::laneMoved);
+  EXPECT_EQ(lanes::mostAtOnce, static_cast<int>(kCheckers))
+      << "more at once than there are threads";
+  std::map<std::thread::id, std::size_t> laneOfThread;
+  for (const auto& [lane, thread] : lanes::threadOfLane) {
+    EXPECT_LE(lane, kCheckers);
+    EXPECT_EQ(lane == UnpackAhead::kWriterLane, thread == std::this_thread::get_id()) << lane;
+    EXPECT_TRUE(laneOfThread.emplace(thread, lane).second) << "two lanes on one thread";
+  }
+  for (const ComingWrite& write : order) EXPECT_EQ(lanes::checks[write.path], 1) << write.path;
 }
 
 // A picture out of the announced order, or after its end, is not given: the writer unpacks it

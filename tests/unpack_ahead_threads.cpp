@@ -80,8 +80,8 @@ int main() {
     wanted[path] = i;
     order.push_back({g, std::move(path)});
   }
-  // Reads `standing` and `wanted` only, from both threads at once.
-  const varnel::UnpackAhead::Check check = [&](const varnel::ComingWrite& write, bool) {
+  // Reads `standing` and `wanted` only, from every thread at once.
+  const varnel::UnpackAhead::Check check = [&](const varnel::ComingWrite& write, std::size_t) {
     return standing.at(write.path) == wanted.at(write.path) ? varnel::UnpackAhead::Verdict::kRight
                                                             : varnel::UnpackAhead::Verdict::kWrong;
   };
@@ -91,7 +91,7 @@ int main() {
   for (const bool checked : {false, true}) {
     for (const int stopAt : {static_cast<int>(order.size()), 0, 1, 17, 600}) {
       if (checked)
-        ahead.Start(order, check);
+        ahead.Start(order, check, 3);
       else
         ahead.Start(order);
       for (int n = 0; n < stopAt; ++n) {
@@ -120,7 +120,7 @@ int main() {
   }
   {
     varnel::UnpackAhead destroyedWhileWorking;
-    destroyedWhileWorking.Start(order, check);
+    destroyedWhileWorking.Start(order, check, 3);
     (void)destroyedWhileWorking.Take(order[0].graphic, order[0].path);
   }
   if (failures == 0) std::printf("every take gave its picture's rows and verdict\n");

@@ -16,11 +16,13 @@ constexpr std::size_t kPlainPathLimit = MAX_PATH - 12;
 
 // Calls `get(buffer, size)` -- an API that returns the length it needs (with the NUL) when the
 // buffer is too small, the length it wrote (without the NUL) otherwise, 0 on failure -- until
-// the text fits, so no length is fixed in advance.
+// the text fits, so no length is fixed in advance. The first call is given room for most paths
+// rather than asked for the length alone: under Wine every call about a handle's path is a
+// round trip to its server, and a repair makes one for each file it reads.
 template <typename Get>
 bool ReadSystemString(Get get, std::wstring& out) {
-  DWORD size = get(nullptr, 0);
-  while (size != 0) {
+  DWORD size = MAX_PATH;
+  while (true) {
     std::wstring buffer(size, L'\0');
     const DWORD written = get(buffer.data(), size);
     if (written == 0) return false;
@@ -29,9 +31,8 @@ bool ReadSystemString(Get get, std::wstring& out) {
       out = std::move(buffer);
       return true;
     }
-    size = written;  // the text grew between the two calls
+    size = std::max<DWORD>(written, size + 1);  // too small, or the text grew meanwhile
   }
-  return false;
 }
 
 bool FullPathW(const std::wstring& path, std::wstring& out) {
