@@ -1,6 +1,7 @@
 #include "app/Plan.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <map>
 #include <span>
 #include <string>
@@ -17,6 +18,41 @@
 namespace varnel {
 
 namespace {
+
+// What a mode prints on its output, put together and written in one piece at the end. The
+// Windows C runtime leaves a standard output that is no console unbuffered, and its printf
+// hands the stream one character at a time, each a system call of its own: under Wine each
+// was a round trip to its server, and a listing of the plan into a file took forty seconds.
+class Printout {
+ public:
+  explicit Printout(std::FILE* out) : out_(out) {}
+  Printout(const Printout&) = delete;
+  Printout& operator=(const Printout&) = delete;
+  ~Printout() {
+    std::fwrite(text_.data(), 1, text_.size(), out_);
+    std::fflush(out_);
+  }
+
+  __attribute__((format(gnu_printf, 2, 3))) void Print(const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    std::va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    if (length > 0) {
+      const std::size_t at = text_.size();
+      text_.resize(at + static_cast<std::size_t>(length) + 1);
+      std::vsnprintf(text_.data() + at, static_cast<std::size_t>(length) + 1, format, again);
+      text_.pop_back();  // the NUL vsnprintf ends with
+    }
+    va_end(again);
+  }
+
+ private:
+  std::FILE* out_;
+  std::string text_;
+};
 
 struct Entry {
   PlannedWrite write;
@@ -57,10 +93,11 @@ int RecordPlan(platform::FileSystem& files, const InstallRoot& root, std::FILE* 
 int ListPlan(platform::FileSystem& fs, const InstallRoot& root, std::FILE* out, std::FILE* err) {
   KeepingSink sink;
   const int code = RecordPlan(fs, root, err, sink);
+  Printout printout(out);
   for (const Entry& e : sink.entries) {
     const PlannedWrite& w = e.write;
-    std::fprintf(out, "%s\t%s\t%s\t%s\t%s\t%zu\n", fs.FullPath(w.path).c_str(), w.sheet.c_str(),
-                 w.routine.c_str(), w.component.c_str(), w.slot.c_str(), w.size);
+    printout.Print("%s\t%s\t%s\t%s\t%s\t%zu\n", fs.FullPath(w.path).c_str(), w.sheet.c_str(),
+                   w.routine.c_str(), w.component.c_str(), w.slot.c_str(), w.size);
   }
   return code;
 }
@@ -96,6 +133,7 @@ int VerifyTree(platform::FileSystem& fs, const InstallRoot& root, bool strict, s
     return false;
   };
 
+  Printout printout(out);
   std::size_t same = 0, missing = 0, different = 0, notRegular = 0, extra = 0;
   std::vector<std::uint8_t> bytes, scratch;
   for (const auto& [key, entry] : expected) {
@@ -104,13 +142,13 @@ int VerifyTree(platform::FileSystem& fs, const InstallRoot& root, bool strict, s
     if ((kind == platform::PathKind::kMissing && throughLink(path)) ||
         (kind != platform::PathKind::kMissing && kind != platform::PathKind::kFile)) {
       // A link, a folder or anything else where the file should be.
-      std::fprintf(out, "not a regular file  %s\n", path.c_str());
+      printout.Print("not a regular file  %s\n", path.c_str());
       ++notRegular;
     } else if (!fs.ReadFile(path, bytes).ok()) {
-      std::fprintf(out, "missing    %s\n", path.c_str());
+      printout.Print("missing    %s\n", path.c_str());
       ++missing;
     } else if (!forms::HoldsFile(entry->graphic, bytes, scratch)) {
-      std::fprintf(out, "different  %s\n", path.c_str());
+      printout.Print("different  %s\n", path.c_str());
       ++different;
     } else {
       ++same;
@@ -124,7 +162,7 @@ int VerifyTree(platform::FileSystem& fs, const InstallRoot& root, bool strict, s
     for (const std::string& name : names) {
       const std::string path = fs.FullPath(dir + "\\" + name);
       if (expected.count(platform::LowerAscii(path)) != 0) continue;
-      std::fprintf(out, "extra      %s\n", path.c_str());
+      printout.Print("extra      %s\n", path.c_str());
       ++extra;
     }
   }
@@ -135,11 +173,11 @@ int VerifyTree(platform::FileSystem& fs, const InstallRoot& root, bool strict, s
   const char* extraText = extra == 0 ? ""
                           : strict   ? " (--strict: they fail the check)"
                                      : " (listed only: they do not fail the check)";
-  std::fprintf(out,
-               "%zu files checked under %s: %zu as installed, %zu missing, %zu different%s; "
-               "%zu extra%s.\n",
-               expected.size(), fs.FullPath(root.Btn()).c_str(), same, missing, different,
-               notRegularText.c_str(), extra, extraText);
+  printout.Print(
+      "%zu files checked under %s: %zu as installed, %zu missing, %zu different%s; "
+      "%zu extra%s.\n",
+      expected.size(), fs.FullPath(root.Btn()).c_str(), same, missing, different,
+      notRegularText.c_str(), extra, extraText);
   return missing + different + notRegular + (strict ? extra : 0) == 0 ? 0 : 1;
 }
 
