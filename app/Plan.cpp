@@ -138,20 +138,27 @@ int VerifyTree(platform::FileSystem& fs, const InstallRoot& root, bool strict, s
   std::vector<std::uint8_t> bytes, scratch;
   for (const auto& [key, entry] : expected) {
     const std::string path = fs.FullPath(entry->write.path);
+    // Read first: what the confined file system reads below the root is a regular file
+    // reached through no link, so only a path it cannot read needs a closer look. (One open a
+    // file rather than two: a detection rule runs this often.)
+    if (fs.ReadFile(path, bytes).ok()) {
+      if (forms::HoldsFile(entry->graphic, bytes, scratch)) {
+        ++same;
+      } else {
+        printout.Print("different  %s\n", path.c_str());
+        ++different;
+      }
+      continue;
+    }
     const platform::PathKind kind = fs.Inspect(path).kind;
     if ((kind == platform::PathKind::kMissing && throughLink(path)) ||
         (kind != platform::PathKind::kMissing && kind != platform::PathKind::kFile)) {
       // A link, a folder or anything else where the file should be.
       printout.Print("not a regular file  %s\n", path.c_str());
       ++notRegular;
-    } else if (!fs.ReadFile(path, bytes).ok()) {
+    } else {
       printout.Print("missing    %s\n", path.c_str());
       ++missing;
-    } else if (!forms::HoldsFile(entry->graphic, bytes, scratch)) {
-      printout.Print("different  %s\n", path.c_str());
-      ++different;
-    } else {
-      ++same;
     }
   }
   for (std::string_view folder : kEditionFolders) {
