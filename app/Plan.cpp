@@ -19,6 +19,13 @@ namespace varnel {
 
 namespace {
 
+// The format checks of printf in the dialect of the runtime's own: MinGW's runtime names it.
+#ifdef __MINGW_PRINTF_FORMAT
+#define VARNEL_PRINTF_DIALECT __MINGW_PRINTF_FORMAT
+#else
+#define VARNEL_PRINTF_DIALECT printf
+#endif
+
 // What a mode prints on its output, put together and written in one piece at the end. The
 // Windows C runtime leaves a standard output that is no console unbuffered, and its printf
 // hands the stream one character at a time, each a system call of its own: under Wine each
@@ -33,7 +40,7 @@ class Printout {
     std::fflush(out_);
   }
 
-  __attribute__((format(gnu_printf, 2, 3))) void Print(const char* format, ...) {
+  __attribute__((format(VARNEL_PRINTF_DIALECT, 2, 3))) void Print(const char* format, ...) {
     std::va_list args;
     va_start(args, format);
     std::va_list again;
