@@ -388,14 +388,17 @@ int main(int argc, char** argv) {
       return 1;
     }
     Run({"wineserver", "-p"}, work);
-    Series wineRun, wineRerun, wineRepair, wineFloorProcess, wineBefore;
+    Series wineRun, wineRerun, wineRepair, wineFloorProcess, wineBefore, wineBeforeRepair;
     std::vector<double> wineFloorWrite;
     std::printf("under Wine, %d rounds; load at start: %s\n", rounds, Load().c_str());
     for (int i = 0; i < rounds; ++i) {
       const auto earlier = [&] {
-        return beforeExe.empty() ||
-               wineBefore.Add(Run({"wine", beforeExe, "--silent"}, FreshRoot(work, "wb")),
-                              "the earlier instalador.exe", i);
+        if (beforeExe.empty()) return true;
+        const fs::path b = FreshRoot(work, "wb");
+        return wineBefore.Add(Run({"wine", beforeExe, "--silent"}, b), "the earlier instalador.exe",
+                              i) &&
+               wineBeforeRepair.Add(Run({"wine", beforeExe, "--silent", "--repair"}, b),
+                                    "the earlier instalador.exe --repair", i);
       };
       if (i % 2 == 1 && !earlier()) break;
       const fs::path a = FreshRoot(work, "wi");
@@ -436,7 +439,11 @@ int main(int argc, char** argv) {
       Ratio("--repair / fresh run", wineRepair.Median() / wr, "goal <= 0.5");
       if (!beforeExe.empty()) {
         Line("earlier instalador.exe, fresh run", wineBefore.Median());
+        Line("earlier instalador.exe, --repair", wineBeforeRepair.Median());
         Ratio("fresh run / earlier fresh run", wr / wineBefore.Median(), "");
+        Ratio("--repair / earlier --repair", wineRepair.Median() / wineBeforeRepair.Median(), "");
+        Ratio("earlier --repair / earlier fresh", wineBeforeRepair.Median() / wineBefore.Median(),
+              "");
       }
     } else {
       std::fprintf(stderr, "the Wine rounds stopped early\n");
