@@ -73,21 +73,20 @@ UnpackAhead::Verdict FileSink::CheckAhead(const ComingWrite& write, std::size_t 
   // Each thread reads through a reader of its own: the run's file system would look the name
   // up in its folder listings first, which a reader needs only when the name as spelled is
   // not there.
+  // The writer's lane (0) reads into the buffers its own reads at a write use. The check runs
+  // only where every lane has its reader.
   const bool onWriter = lane == UnpackAhead::kWriterLane;
-  ReadLane* ahead = onWriter ? nullptr : &lanes_[lane - 1];
-  std::vector<std::uint8_t>& found = onWriter ? found_ : ahead->found;
-  const platform::Status read = (onWriter && writerReader_ ? *writerReader_
-                                 : onWriter                ? files_
-                                                           : *ahead->reader)
-                                    .ReadFile(write.path, found);
+  platform::FileSystem& reader = onWriter ? *writerReader_ : *lanes_[lane - 1].reader;
+  std::vector<std::uint8_t>& found = onWriter ? found_ : lanes_[lane - 1].found;
+  std::vector<std::uint8_t>& scratch = onWriter ? scratch_ : lanes_[lane - 1].scratch;
+  const platform::Status read = reader.ReadFile(write.path, found);
   if (read.ok())
-    return forms::HoldsFile(write.graphic, found, onWriter ? scratch_ : ahead->scratch)
-               ? UnpackAhead::Verdict::kRight
-               : UnpackAhead::Verdict::kWrong;
+    return forms::HoldsFile(write.graphic, found, scratch) ? UnpackAhead::Verdict::kRight
+                                                           : UnpackAhead::Verdict::kWrong;
   // Nothing there is plainly not right. Any other failure of the reader (a link, a folder,
   // something it may not read, a fault) is left to the writer, which reads that path again
   // itself and acts on what it finds, as it would without a reader.
-  if ((onWriter && !writerReader_) || read.code() == platform::SysError::kFileNotFound ||
+  if (read.code() == platform::SysError::kFileNotFound ||
       read.code() == platform::SysError::kPathNotFound)
     return UnpackAhead::Verdict::kWrong;
   return UnpackAhead::Verdict::kUnknown;

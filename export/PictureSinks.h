@@ -89,8 +89,8 @@ class FileSink : public PictureSink {
   // Takes the failed closes into `failed_`, deleting their files; with `wait`, once every
   // file handed to the pool is closed.
   void Collect(bool wait);
-  // What stands at the write's path compared with its file, through the reader (ahead) or
-  // through the sink's file system (on the calling thread).
+  // What stands at the write's path compared with its file, through the reader of `lane` (0:
+  // the writer's own reader, on the calling thread).
   UnpackAhead::Verdict CheckAhead(const ComingWrite& write, std::size_t lane);
   // Notes that the run changed what stands at the path (full path, folded).
   void Changed(const std::string& folded);

@@ -144,7 +144,7 @@ UnpackAhead::Taken UnpackAhead::Take(const forms::TGraphic& graphic, const std::
   const std::size_t index = taken_;
   while (state_[index] != State::kDone) {
     if (state_[index] == State::kOpen || MayBegin()) {
-      // Nobody has begun this one, or the thread is on it: preparing the next one here
+      // Nobody has begun this one, or a thread is on it: preparing the next one here
       // rather than waiting.
       PrepareNext(lock, kWriterLane);
     } else {
