@@ -42,4 +42,9 @@ std::string WindowsErrorText(SysError code) {
   return "Unknown error " + std::to_string(static_cast<std::uint32_t>(code)) + ".";
 }
 
+std::string ManyNamesText(unsigned long names) {
+  return "it has " + std::to_string(names) +
+         " names (a hard link to a file elsewhere); a log is never written to such a file.";
+}
+
 }  // namespace platform

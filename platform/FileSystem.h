@@ -78,6 +78,25 @@ struct PathInfo {
   bool readOnly = false;  // a file without any write permission (the Windows read-only attribute)
 };
 
+// What a file or folder is, whatever path names it: its device and inode on Linux, its volume's
+// serial number and its file index on Windows. Two paths that lead to one object (through a
+// link, a bind mount, another drive letter or another spelling) have the same identity.
+struct FileId {
+  std::uint64_t volume = 0;
+  std::uint64_t file = 0;
+  bool operator==(const FileId&) const = default;
+};
+
+// Why OpenForAppend refuses what stands at a path: the text of its Status (with the code
+// kAccessDenied), said after the file's path by the message that names it.
+inline constexpr char kNotARegularFile[] = "it is not a regular file.";
+inline constexpr char kALinkStandsThere[] = "it is a link; a log is never written through one.";
+inline constexpr char kAnotherUsersFile[] =
+    "it belongs to another user, in a folder others can write; a log is never written to such "
+    "a file.";
+// "it has N names (a hard link to a file elsewhere); ..."
+std::string ManyNamesText(unsigned long names);
+
 // An open file, written front to back. Destroying an open file closes it.
 class File {
  public:
@@ -120,12 +139,19 @@ class FileSystem {
   virtual Status CreateDirectory(const std::string& path) = 0;
 
   // Creates a file for writing, truncating one that exists (create-always), or, with
-  // `mustBeNew`, failing with kFileExists when anything exists at the path.
+  // `mustBeNew`, failing with kFileExists when anything exists at the path: a new file is made
+  // where nothing stands, never through a link (one leading nowhere counts as something there)
+  // and never opening what stands there (a pipe or a device is not waited on).
   virtual Status CreateFile(const std::string& path, bool mustBeNew,
                             std::unique_ptr<File>& file) = 0;
 
   // Opens a file for adding to its end, creating it when missing; others may read it
-  // meanwhile. Each write goes to the end of the file as it is then (a log).
+  // meanwhile. Each write goes to the end of the file as it is then (a log). What stands at the
+  // path is opened only when it is a regular file of its own: a link at its name (leading
+  // anywhere or nowhere) is never followed, and a pipe or a device is never opened or waited
+  // on (kNotARegularFile, kALinkStandsThere); a file with another name too (a hard link) is
+  // refused (ManyNamesText), and so, on Linux, is a file of another user in a folder that
+  // others may write in (kAnotherUsersFile). Such refusals carry kAccessDenied and that text.
   virtual Status OpenForAppend(const std::string& path, std::unique_ptr<File>& file) = 0;
 
   // Replaces `to` by `from` in one step (both in the same folder); `to` may or may not exist.
@@ -133,6 +159,9 @@ class FileSystem {
 
   // What is at the path; kMissing also when it cannot be looked at.
   virtual PathInfo Inspect(const std::string& path) = 0;
+  // The identity of what the path leads to, every link on its way and at its end followed:
+  // where a path really leads, whatever its spelling. An error when nothing is there.
+  virtual Status Identify(const std::string& path, FileId& id) = 0;
   // A regular file exists at the path.
   bool FileExists(const std::string& path) { return Inspect(path).kind == PathKind::kFile; }
 
@@ -192,6 +221,9 @@ class FileSystemWrapper : public FileSystem {
     return target_.MoveReplace(from, to);
   }
   PathInfo Inspect(const std::string& path) override { return target_.Inspect(path); }
+  Status Identify(const std::string& path, FileId& id) override {
+    return target_.Identify(path, id);
+  }
   Status DeleteFile(const std::string& path) override { return target_.DeleteFile(path); }
   Status FlushFileSystem(const std::string& path) override { return target_.FlushFileSystem(path); }
   Status ListDirectory(const std::string& path, std::vector<std::string>& names) override {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "tests/Ok.h"
@@ -535,6 +536,149 @@ TEST_F(PosixFileSystemTest, ReaderReadsAsConfinedAndChangesNothing) {
   }
   EXPECT_TRUE(Ok(kept->ReadFile("d:\\root\\btn\\pet\\a.bmp", bytes)));
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "lower");
+}
+
+// A log is opened only when a regular file of its own stands at its name (or nothing, and then
+// made new): a link at the name (leading anywhere or nowhere) is never followed, whoever made
+// it, a file with a second name is not appended to, nor, in a folder where others may make
+// files, another user's file; a pipe or a device is never opened.
+TEST_F(PosixFileSystemTest, ALogIsNeverOpenedThroughALinkOrAnotherName) {
+  const bool root = ::geteuid() == 0;
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& log)> plant;  // what stands at the log's name
+    const char* refusal;  // the start of the reason; nullptr: the log is opened
+    bool needsRoot = false;
+    const char* folderMode = "0755";
+  };
+  const fs::path outside = tmp / "outside";
+  const auto nobody = [](const fs::path& p) { ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0); };
+  const Case cases[] = {
+      {"nothing", [](const fs::path&) {}, nullptr},
+      {"a file of its own", [](const fs::path& log) { WriteText(log, "earlier\n"); }, nullptr},
+      {"a link to a private file",
+       [&](const fs::path& log) { fs::create_symlink(outside / "private", log); }, "it is a link;"},
+      {"a link leading nowhere",
+       [&](const fs::path& log) { fs::create_symlink(outside / "none.log", log); },
+       "it is a link;"},
+      {"a link to a folder",
+       [&](const fs::path& log) { fs::create_directory_symlink(outside, log); }, "it is a link;"},
+      {"a hard link to a private file",
+       [&](const fs::path& log) { fs::create_hard_link(outside / "private", log); },
+       "it has 2 names (a hard link to a file elsewhere)"},
+      {"a pipe nobody reads",
+       [](const fs::path& log) { ASSERT_EQ(::mkfifo(log.c_str(), 0666), 0); },
+       "it is not a regular file."},
+      {"a folder", [](const fs::path& log) { fs::create_directory(log); },
+       "it is not a regular file."},
+      {"another user's file in a sticky folder",
+       [&](const fs::path& log) {
+         WriteText(log, "planted\n");
+         nobody(log);
+       },
+       "it belongs to another user, in a folder others can write;", true, "1777"},
+      {"another user's file in a folder anyone may write",
+       [&](const fs::path& log) {
+         WriteText(log, "planted\n");
+         nobody(log);
+       },
+       "it belongs to another user, in a folder others can write;", true, "0777"},
+      {"another user's file in the user's own folder",
+       [&](const fs::path& log) {
+         WriteText(log, "theirs\n");
+         nobody(log);
+       },
+       nullptr, true, "0755"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needsRoot && !root) continue;  // only root can give a file to another user
+    fs::remove_all(tmp / "logs");
+    fs::remove_all(outside);
+    fs::create_directories(tmp / "logs");
+    fs::create_directories(outside);
+    WriteText(outside / "private", "private");
+    ASSERT_EQ(::chmod((outside / "private").c_str(), 0600), 0);
+    c.plant(tmp / "logs/run.log");
+    ASSERT_EQ(::chmod((tmp / "logs").c_str(), std::stoi(c.folderMode, nullptr, 8)), 0);
+    const auto before = Snapshot(outside);
+    std::unique_ptr<File> log;
+    const Status opened = files.OpenForAppend("d:\\logs\\run.log", log);
+    if (c.refusal == nullptr) {
+      ASSERT_TRUE(Ok(opened));
+      EXPECT_TRUE(Ok(log->Write("line\n", 5)));
+      EXPECT_TRUE(Ok(log->Close()));
+      EXPECT_TRUE(ReadText(tmp / "logs/run.log").ends_with("line\n"));
+    } else {
+      EXPECT_EQ(opened.code(), SysError::kAccessDenied);
+      EXPECT_TRUE(opened.text().starts_with(c.refusal)) << opened.text();
+      EXPECT_EQ(log, nullptr);
+    }
+    EXPECT_EQ(Snapshot(outside), before);
+    struct stat st {};
+    EXPECT_EQ(::stat((outside / "private").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+  }
+  // A device is not opened either.
+  PosixFileSystem host;
+  std::unique_ptr<File> log;
+  EXPECT_EQ(host.OpenForAppend("/dev/full", log).text(), kNotARegularFile);
+}
+
+// A file made new is made where nothing stands, outside the root too (a report's temporary
+// file in a folder others may write in): a link at its name, leading anywhere or nowhere, a
+// hard link or a pipe counts as taken, and nothing is opened, written or made through it.
+TEST_F(PosixFileSystemTest, AFileMadeNewIsNeverMadeThroughWhatStandsThere) {
+  fs::create_directories(tmp / "outside");
+  fs::create_directories(tmp / "drop");
+  WriteText(tmp / "outside/private", "private");
+  fs::create_symlink(tmp / "outside/private", tmp / "drop/link");
+  fs::create_symlink(tmp / "outside/none", tmp / "drop/dangling");
+  fs::create_hard_link(tmp / "outside/private", tmp / "drop/hard");
+  ASSERT_EQ(::mkfifo((tmp / "drop/pipe").c_str(), 0666), 0);
+  const auto before = Snapshot(tmp / "outside");
+  for (const char* name : {"link", "dangling", "hard", "pipe"}) {
+    EXPECT_EQ(CreateError(std::string("d:\\drop\\") + name, true), SysError::kFileExists) << name;
+  }
+  EXPECT_EQ(Snapshot(tmp / "outside"), before);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(tmp / "outside/none")));
+
+  // Moved over its name, it takes the mode of the file it replaces; should a link have come to
+  // stand at its own name meanwhile, that mode is not given to what the link leads to.
+  ASSERT_EQ(::chmod((tmp / "outside/private").c_str(), 0600), 0);
+  WriteText(tmp / "drop/report.json", "old");
+  ASSERT_EQ(::chmod((tmp / "drop/report.json").c_str(), 0644), 0);
+  EXPECT_TRUE(Ok(files.MoveReplace("d:\\drop\\link", "d:\\drop\\report.json")));
+  EXPECT_TRUE(fs::is_symlink(tmp / "drop/report.json"));
+  struct stat st {};
+  ASSERT_EQ(::stat((tmp / "outside/private").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(ReadText(tmp / "outside/private"), "private");
+}
+
+// A path's identity is where it leads: the same through a link, a folder link or another
+// letter case, another for another file; nothing at all is an error.
+TEST_F(PosixFileSystemTest, IdentityIsWhereAPathLeads) {
+  fs::create_directories(tmp / "root/btn");
+  WriteText(tmp / "root/btn/a.bmp", "a");
+  WriteText(tmp / "root/btn/b.bmp", "b");
+  fs::create_directory_symlink(tmp / "root", tmp / "rootlink");
+  fs::create_symlink(tmp / "root/btn/a.bmp", tmp / "alink");
+  files.Confine("d:\\root");
+  const auto id = [&](const std::string& path) {
+    FileId out;
+    EXPECT_TRUE(Ok(files.Identify(path, out))) << path;
+    return out;
+  };
+  const FileId a = id("d:\\root\\btn\\a.bmp");
+  EXPECT_EQ(id("d:\\rootlink\\btn\\a.bmp"), a);
+  EXPECT_EQ(id("d:\\ROOT\\Btn\\A.BMP"), a);
+  EXPECT_EQ(id("d:\\alink"), a);
+  EXPECT_NE(id("d:\\root\\btn\\b.bmp"), a);
+  EXPECT_EQ(id("d:\\rootlink\\btn"), id("d:\\root\\btn"));
+  EXPECT_NE(id("d:\\root"), id("d:\\root\\btn"));
+  FileId none;
+  EXPECT_FALSE(files.Identify("d:\\root\\btn\\missing.bmp", none).ok());
 }
 
 }  // namespace

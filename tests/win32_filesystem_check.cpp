@@ -1,7 +1,8 @@
 // Checks Win32FileSystem against the real Windows API (run under Wine by the end-to-end test, or
-// on Windows). Usage: win32_filesystem_check <empty work folder> [links folder]. Prints one line
-// per check and a summary; exits 1 when any check fails. With --hold-lock ROOT STOPFILE it
-// holds the installation lock of ROOT instead, until STOPFILE exists.
+// on Windows). Usage: win32_filesystem_check <empty work folder> [links folder [the links
+// folder in another spelling]]. Prints one line per check and a summary; exits 1 when any check
+// fails. With --hold-lock ROOT STOPFILE it holds the installation lock of ROOT instead, until
+// STOPFILE exists.
 //
 // The checks of a confined file system need links below an install root. The program makes
 // junctions itself where the system can (FSCTL_SET_REPARSE_POINT); Wine 8 cannot, but shows a
@@ -535,6 +536,61 @@ void CheckFileLinks(const std::string& links) {
         "the lock file is gone with the lock");
 }
 
+// A log is never opened through a link at its name, nor appended to a file with another name,
+// and a file made new outside any root (a report's temporary file) is never made through a
+// link; a log reached through another spelling of its folder (drive Z: for the host path of
+// D:, as a mapped or subst drive would be) still works. In the links folder the end-to-end test
+// prepared with host links (which Wine shows as plain files):
+//   logs\link.log -> outside4\victim.log     logs\dangling.log -> outside4\none.log
+//   logs\hard.log, a hard link of outside4\victim2.log
+//   drop\r.tmp -> outside4\victim.log        drop\dangling.tmp -> outside4\none.tmp
+// `otherLinks` is the same links folder in another spelling.
+void CheckLogsAndNewFiles(const std::string& links, const std::string& otherLinks) {
+  const std::string outside = links + "\\outside4";
+  const auto before = Snapshot(outside);
+  Check(before.size() == 2, "outside4 holds its two victims", std::to_string(before.size()));
+  platform::Win32FileSystem fs;
+  struct Case {
+    const char* name;
+    std::string path;
+    std::string reason;
+  };
+  const std::vector<Case> refused = {
+      {"a link to a file", links + "\\logs\\link.log", platform::kALinkStandsThere},
+      {"a link leading nowhere", links + "\\logs\\dangling.log", platform::kALinkStandsThere},
+      {"a hard link", links + "\\logs\\hard.log", platform::ManyNamesText(2)},
+      {"a device", "NUL", platform::kNotARegularFile},
+  };
+  for (const Case& c : refused) {
+    std::unique_ptr<platform::File> log;
+    const platform::Status opened = fs.OpenForAppend(c.path, log);
+    Check(!opened.ok() && opened.text() == c.reason && log == nullptr,
+          std::string("a log at ") + c.name + " is refused", "\"" + opened.text() + "\"");
+  }
+  for (const char* name : {"\\drop\\r.tmp", "\\drop\\dangling.tmp"})
+    Refused(Create(fs, links + name, true), SysError::kFileExists,
+            std::string("a new file over the link ") + name);
+  Check(Snapshot(outside) == before, "nothing the links lead to changed, nothing made there");
+
+  // A log of its own, made new and then added to through the other spelling of its folder.
+  std::unique_ptr<platform::File> log;
+  Check(fs.OpenForAppend(links + "\\logs\\plain.log", log), "a new log is made");
+  Check(log && log->Write("one\n", 4).ok() && log->Close().ok(), "a line is written to it");
+  Check(fs.OpenForAppend(otherLinks + "\\logs\\plain.log", log),
+        "the log is opened through another spelling of its folder");
+  Check(log && log->Write("two\n", 4).ok() && log->Close().ok(), "a line is added to it");
+  Check(ReadAll(links + "\\logs\\plain.log") == "one\ntwo\n", "both lines are in the log",
+        ReadAll(links + "\\logs\\plain.log"));
+  // One file whatever spells it; another file is another.
+  platform::FileId one, other, folder;
+  Check(fs.Identify(links + "\\logs\\plain.log", one), "the log's identity");
+  Check(fs.Identify(otherLinks + "\\LOGS\\Plain.log", other), "its identity in another spelling");
+  Check(one == other, "the same identity through both spellings");
+  Check(fs.Identify(links + "\\logs", folder).ok() && !(folder == one),
+        "its folder has another identity");
+  Check(!fs.Identify(links + "\\logs\\missing.log", other).ok(), "nothing there: no identity");
+}
+
 // Where the system makes junctions, the same checks on a links folder made of junctions.
 void CheckJunctions(const std::string& dir) {
   const std::string links = dir + "\\junctions";
@@ -598,6 +654,7 @@ int main(int argc, char** argv) {
     CheckConfinement(fs.FullPath(argv[2]));
     CheckFileLinks(fs.FullPath(argv[2]));
   }
+  if (argc > 3) CheckLogsAndNewFiles(fs.FullPath(argv[2]), fs.FullPath(argv[3]));
   if (failures == 0) {
     std::printf("PASS\n");
   } else {

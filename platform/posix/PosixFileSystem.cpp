@@ -603,8 +603,10 @@ Status PosixFileSystem::CreateFile(const std::string& path, bool mustBeNew,
           (S_ISDIR(st.st_mode) || S_ISLNK(st.st_mode) || (st.st_mode & 0222) == 0))
         return EACCES;
     }
+    // O_EXCL alone already refuses a link at the name, one leading nowhere included, and
+    // never opens what stands there.
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mustBeNew ? O_EXCL : O_TRUNC) |
-                      (place.confined ? O_NOFOLLOW : 0);
+                      (place.confined || mustBeNew ? O_NOFOLLOW : 0);
     fd = ::openat(place.dir, place.name.c_str(), flags, fileMode_);
     return fd >= 0 ? 0 : errno;
   });
@@ -635,25 +637,60 @@ bool Protected(const struct stat& st) {
 
 Status PosixFileSystem::OpenForAppend(const std::string& path, std::unique_ptr<File>& file) {
   file.reset();
+  // Not following a link at the name, and not blocking: a pipe without a reader is refused at
+  // once (ENXIO), not waited on.
+  const int flags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW;
+  std::string refused;  // why what stands there is not opened, or kept open
+  bool created = false;
+  int error = 0, fd = -1;
   std::string host;
-  if (Status s = HostPath(path, host); !s.ok()) return s;
-  // Not blocking: a pipe without a reader is refused at once (ENXIO), not waited on, and a
-  // device is no log either.
-  const int flags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-  bool created = true;
-  int fd = ::open(host.c_str(), flags | O_CREAT | O_EXCL, fileMode_);
-  if (fd < 0 && errno == EEXIST) {
-    created = false;
-    fd = ::open(host.c_str(), flags);
-    // A link to a file not there yet: the file is created where it points, as before.
-    if (fd < 0 && errno == ENOENT) fd = ::open(host.c_str(), flags | O_CREAT, fileMode_);
+  if (Status s = AtPlace(
+          path, error,
+          [&](Place& place) {
+            host = place.host;
+            // What stands there is looked at first: anything but a regular file
+            // is never opened (opening a device may do something of its own).
+            struct stat st {};
+            if (::fstatat(place.dir, place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                !S_ISREG(st.st_mode)) {
+              refused = S_ISLNK(st.st_mode) ? kALinkStandsThere : kNotARegularFile;
+              return 0;
+            }
+            fd = ::openat(place.dir, place.name.c_str(), flags | O_CREAT | O_EXCL, fileMode_);
+            created = fd >= 0;
+            if (fd < 0 && errno == EEXIST) fd = ::openat(place.dir, place.name.c_str(), flags);
+            if (fd < 0) {
+              if (errno == ELOOP) refused = kALinkStandsThere;
+              if (errno == ENXIO) refused = kNotARegularFile;
+              return refused.empty() ? errno : 0;
+            }
+            if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+              refused = kNotARegularFile;
+            } else if (st.st_nlink > 1) {
+              // Another name of the same file: appending would change a file
+              // somewhere else.
+              refused = ManyNamesText(static_cast<unsigned long>(st.st_nlink));
+            } else if (st.st_uid != ::geteuid()) {
+              // In a folder where anyone may make files, another user's file at
+              // the name may have been put there for this run to write into.
+              struct stat folder {};
+              const bool shared = place.dir == AT_FDCWD
+                                      ? ::stat(SplitHost(place.host).first.c_str(), &folder) == 0
+                                      : ::fstat(place.dir, &folder) == 0;
+              if (!shared || (folder.st_mode & (S_ISVTX | S_IWOTH)) != 0)
+                refused = kAnotherUsersFile;
+            }
+            return 0;
+          });
+      !s.ok()) {
+    if (fd >= 0) ::close(fd);
+    return s;
   }
-  if (fd < 0) return ErrnoError(errno == ENXIO ? EACCES : errno, true);
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return Error(SysError::kAccessDenied);
+  if (!refused.empty()) {
+    if (fd >= 0) ::close(fd);
+    return Status::Error(SysError::kAccessDenied, refused);
   }
+  if (error != 0) return ErrnoError(error, true);
   // Each line is written whole; waiting for the disk is no harm to a regular file.
   (void)::fcntl(fd, F_SETFL, O_APPEND);
   if (created && ownerMasked_) OwnerKeepsAccess(fd);
@@ -680,8 +717,20 @@ Status PosixFileSystem::MoveReplace(const std::string& from, const std::string& 
     if (replacing && Protected(st)) return Error(SysError::kAccessDenied);
     // The new file takes the permissions of the file it replaces (without set-id bits), the
     // owner's read and write added.
-    if (replacing && S_ISREG(st.st_mode))
-      (void)::fchmodat(source.dir, source.name.c_str(), (st.st_mode & 0777) | 0600, 0);
+    if (replacing && S_ISREG(st.st_mode)) {
+      const mode_t mode = (st.st_mode & 0777) | 0600;
+      if (source.confined) {
+        (void)::fchmodat(source.dir, source.name.c_str(), mode, 0);
+      } else {
+        // Outside the root the folder may be one where others make files (a report in /tmp):
+        // the mode is given to the file itself, never to what a link put at its name leads to.
+        const int fd = ::openat(source.dir, source.name.c_str(),
+                                O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+        struct stat own {};
+        if (fd >= 0 && ::fstat(fd, &own) == 0 && S_ISREG(own.st_mode)) (void)::fchmod(fd, mode);
+        if (fd >= 0) ::close(fd);
+      }
+    }
     if (::renameat(source.dir, source.name.c_str(), target.dir, target.name.c_str()) == 0) {
       Removed(source.host);
       Added(target.host);
@@ -718,6 +767,22 @@ PathInfo PosixFileSystem::Inspect(const std::string& path) {
     info.kind = PathKind::kOther;
   }
   return info;
+}
+
+Status PosixFileSystem::Identify(const std::string& path, FileId& id) {
+  id = FileId{};
+  Parsed parsed;
+  if (Status s = Parse(path, parsed); !s.ok()) return s;
+  // Every name on the way is followed, below the confined root too: the question is where the
+  // path leads, not what this file system would do there.
+  std::string host = drives_.at(parsed.drive);
+  for (const std::string& name : parsed.names)
+    host = JoinHost(host, MatchName({AT_FDCWD, host}, name));
+  struct stat st {};
+  if (::stat(host.c_str(), &st) != 0) return ErrnoError(errno, true);
+  id.volume = static_cast<std::uint64_t>(st.st_dev);
+  id.file = static_cast<std::uint64_t>(st.st_ino);
+  return Status();
 }
 
 Status PosixFileSystem::DeleteFile(const std::string& path) {

@@ -49,6 +49,7 @@ class PosixFileSystem : public FileSystem {
   Status OpenForAppend(const std::string& path, std::unique_ptr<File>& file) override;
   Status MoveReplace(const std::string& from, const std::string& to) override;
   PathInfo Inspect(const std::string& path) override;
+  Status Identify(const std::string& path, FileId& id) override;
   Status DeleteFile(const std::string& path) override;
   Status FlushFileSystem(const std::string& path) override;
   Status ListDirectory(const std::string& path, std::vector<std::string>& names) override;

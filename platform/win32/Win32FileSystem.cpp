@@ -389,9 +389,13 @@ Status Win32FileSystem::CreateFile(const std::string& path, bool mustBeNew,
   if (Status s = CheckedPath(path, wide, false, &below, &full); !s.ok()) return s;
   if (below) return CreateBelow(wide, full, mustBeNew, file);
   if (!mustBeNew && IsReadOnlyFile(wide)) return Error(SysError::kAccessDenied);
+  // A file made new is made where nothing stands: with FILE_FLAG_OPEN_REPARSE_POINT a link at
+  // the name counts as taken, one leading nowhere too (plain CREATE_NEW follows that one and
+  // creates what it leads to).
   const HANDLE handle =
       CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                  mustBeNew ? CREATE_NEW : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+                  mustBeNew ? CREATE_NEW : CREATE_ALWAYS,
+                  FILE_ATTRIBUTE_NORMAL | (mustBeNew ? FILE_FLAG_OPEN_REPARSE_POINT : 0), nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const Status failed = SystemError();
     // A new file is refused whatever already stands there, a folder included.
@@ -448,13 +452,78 @@ Status Win32FileSystem::OpenForAppend(const std::string& path, std::unique_ptr<F
   file.reset();
   std::wstring wide;
   if (Status s = ApiPath(path, wide); !s.ok()) return s;
-  // Append access alone: every write lands at the end, whoever else writes the file.
-  const HANDLE handle =
-      CreateFileW(wide.c_str(), FILE_APPEND_DATA | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return SystemError();
+  // Append access alone: every write lands at the end, whoever else writes the file. The name
+  // is opened as itself (FILE_FLAG_OPEN_REPARSE_POINT), never through a link standing there:
+  // made new where nothing stands (a link leading nowhere counts as something there, so
+  // nothing is created where it leads), else opened as it stands and checked.
+  constexpr DWORD kAccess = FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+  constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE;
+  constexpr DWORD kFlags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
+  HANDLE handle = CreateFileW(wide.c_str(), kAccess, kShare, nullptr, CREATE_NEW, kFlags, nullptr);
+  bool made = handle != INVALID_HANDLE_VALUE;
+  if (!made) {
+    const Status failed = SystemError();
+    if (!failed.Exists()) return failed;
+    handle = CreateFileW(wide.c_str(), kAccess, kShare, nullptr, OPEN_EXISTING, kFlags, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      const Status opened = SystemError();
+      // Taken, yet nothing to open: under Wine, a host's link that leads nowhere.
+      if (opened.code() == SysError::kFileNotFound)
+        return Status::Error(SysError::kAccessDenied, kALinkStandsThere);
+      return opened;
+    }
+  }
+  if (Status refused = CheckLogHandle(handle, wide, made); !refused.ok()) {
+    CloseHandle(handle);
+    return refused;
+  }
   file = std::make_unique<Win32File>(*this, handle);
   return Status();
+}
+
+Status Win32FileSystem::CheckLogHandle(void* handle, const std::wstring& api, bool made) {
+  // A device (a console, a pipe, a port) is no log.
+  if (GetFileType(handle) != FILE_TYPE_DISK)
+    return Status::Error(SysError::kAccessDenied, kNotARegularFile);
+  DWORD attributes = 0;
+  if (!AttributesOf(handle, attributes)) return SystemError();
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+    return Status::Error(SysError::kAccessDenied, kALinkStandsThere);
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+    return Status::Error(SysError::kAccessDenied, kNotARegularFile);
+  if (made) return Status();
+  FILE_STANDARD_INFO standard{};
+  if (GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard) &&
+      standard.NumberOfLinks > 1)
+    return Status::Error(SysError::kAccessDenied, ManyNamesText(standard.NumberOfLinks));
+  // Wine opens what a host's symbolic link to a file leads to and shows it as a plain file:
+  // only the handle's final path tells. It must be the final path of the log's folder with the
+  // log's name in it. The folder is reached the way the log is (a mapped drive, a subst drive,
+  // a share, a link above the log), so such a log keeps working; where the system cannot say,
+  // the attributes and the count of names above are all there is.
+  const std::wstring final = FinalPathOf(handle);
+  std::wstring full;
+  if (final.empty() || !FullPathW(api, full)) return Status();
+  full = PlainForm(std::move(full));
+  const std::size_t cut = full.rfind(L'\\');
+  if (cut == std::wstring::npos) return Status();
+  std::wstring folder = FolderFinalPath(full.substr(0, cut + 1));
+  if (folder.empty()) return Status();
+  if (folder.back() != L'\\') folder += L'\\';
+  if (final == folder + Lower(full.substr(cut + 1))) return Status();
+  // The name as spelled may be a short (8.3) one; the final path has the long one.
+  std::wstring longName;
+  if (ReadSystemString(
+          [&](wchar_t* buffer, DWORD size) {
+            return GetLongPathNameW(LongForm(full).c_str(), buffer, size);
+          },
+          longName)) {
+    longName = PlainForm(std::move(longName));
+    const std::size_t at = longName.rfind(L'\\');
+    if (at != std::wstring::npos && final == folder + Lower(longName.substr(at + 1)))
+      return Status();
+  }
+  return Status::Error(SysError::kAccessDenied, kALinkStandsThere);
 }
 
 Status Win32FileSystem::MoveReplace(const std::string& from, const std::string& to) {
@@ -530,6 +599,24 @@ PathInfo Win32FileSystem::Inspect(const std::string& path) {
     info.readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
   }
   return info;
+}
+
+Status Win32FileSystem::Identify(const std::string& path, FileId& id) {
+  id = FileId{};
+  std::wstring wide;
+  if (Status s = ApiPath(path, wide); !s.ok()) return s;
+  // Links on the way and at the end are followed: where the path leads is the question.
+  const HANDLE handle = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return SystemError();
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool known = GetFileInformationByHandle(handle, &info) != 0;
+  const Status failed = known ? Status() : SystemError();
+  CloseHandle(handle);
+  if (!known) return failed;
+  id.volume = info.dwVolumeSerialNumber;
+  id.file = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  return Status();
 }
 
 Status Win32FileSystem::DeleteFile(const std::string& path) {

@@ -45,6 +45,7 @@ class Win32FileSystem : public FileSystem {
   Status OpenForAppend(const std::string& path, std::unique_ptr<File>& file) override;
   Status MoveReplace(const std::string& from, const std::string& to) override;
   PathInfo Inspect(const std::string& path) override;
+  Status Identify(const std::string& path, FileId& id) override;
   Status DeleteFile(const std::string& path) override;
   // Does nothing: flushing a volume needs administrator rights; a replaced file is flushed
   // before it is moved into place instead.
@@ -82,6 +83,10 @@ class Win32FileSystem : public FileSystem {
   // CreateFile for a name below the root.
   Status CreateBelow(const std::wstring& api, const std::wstring& full, bool mustBeNew,
                      std::unique_ptr<File>& file);
+  // Whether the handle OpenForAppend opened at `api` (`made`: a file it made new) may be kept
+  // as a log: a regular file, not a link, with no other name, and (where the system tells final
+  // paths) the object its folder holds under its name.
+  Status CheckLogHandle(void* handle, const std::wstring& api, bool made);
   // Removes the link standing at `full` as itself: a new empty file beside it is moved over
   // its name, then deleted.
   Status RemoveLinkName(const std::wstring& api, const std::wstring& full);
