@@ -1,8 +1,9 @@
 // What the program asks of the operating system about where and how it runs: its command line,
-// who runs it on which machine, the temporary folder, whether anyone can see a window, and
-// which folders belong to the system itself.
+// who runs it on which machine, random names, the temporary folder, whether anyone can see a
+// window, and which folders belong to the system itself.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,10 @@ std::string MachineName();
 
 // This process's id, as the system's tools show it.
 unsigned long ProcessId();
+
+// `bytes` bytes from the system's source of random numbers, as lower-case hexadecimal digits:
+// part of a name nobody can guess (a temporary file's, in a folder others may write in).
+std::string RandomHex(std::size_t bytes);
 
 // The folder for temporary files (%TEMP%, $TMPDIR or /tmp), as a path the native file system
 // takes.

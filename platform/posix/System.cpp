@@ -1,10 +1,16 @@
 #include "platform/System.h"
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/random.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include "platform/posix/PosixFileSystem.h"
 
@@ -29,6 +35,32 @@ std::string MachineName() {
 
 unsigned long ProcessId() {
   return static_cast<unsigned long>(::getpid());
+}
+
+std::string RandomHex(std::size_t bytes) {
+  std::vector<unsigned char> random(bytes);
+  std::size_t got = 0;
+  while (got < bytes) {
+    const ssize_t n = ::getrandom(random.data() + got, bytes - got, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  if (got < bytes) {
+    // Without the system's source (an old kernel), the time and the process: a name that is
+    // only unlikely to be taken, which the exclusive creation of the file still covers.
+    const auto now = static_cast<unsigned long long>(
+        std::chrono::steady_clock::now().time_since_epoch().count() ^ (::getpid() * 2654435761ULL));
+    for (std::size_t i = got; i < bytes; ++i)
+      random[i] = static_cast<unsigned char>(now >> (8 * (i % 8)));
+  }
+  std::string hex;
+  for (const unsigned char byte : random) {
+    char digits[3];
+    std::snprintf(digits, sizeof digits, "%02x", static_cast<unsigned>(byte));
+    hex += digits;
+  }
+  return hex;
 }
 
 std::string TemporaryFolder() {

@@ -1,6 +1,12 @@
+// rand_s, the C runtime's door to the system's random numbers, is declared only on request.
+#define _CRT_RAND_S
+#include <stdlib.h>
+
 #include "platform/System.h"
 
 #include "platform/win32/Windows.h"
+
+#include <cstdio>
 
 #include "platform/CommandLine.h"
 #include "platform/Text.h"
@@ -43,6 +49,19 @@ std::string MachineName() {
 
 unsigned long ProcessId() {
   return GetCurrentProcessId();
+}
+
+std::string RandomHex(std::size_t bytes) {
+  std::string hex;
+  unsigned int word = 0;
+  for (std::size_t i = 0; i < bytes; ++i) {
+    if (i % 4 == 0 && rand_s(&word) != 0)
+      word = static_cast<unsigned int>(GetTickCount() ^ (GetCurrentProcessId() * 2654435761u));
+    char digits[3];
+    std::snprintf(digits, sizeof digits, "%02x", (word >> (8 * (i % 4))) & 0xffu);
+    hex += digits;
+  }
+  return hex;
 }
 
 std::string TemporaryFolder() {
