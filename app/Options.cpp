@@ -262,6 +262,33 @@ std::optional<std::string> NamedLog(const std::vector<std::string>& args) {
   return log;
 }
 
+std::optional<std::string> NamedReport(const std::vector<std::string>& args) {
+  std::optional<std::string> report;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string value;
+    if ((LongWithValue(args, i, "--report", value) == Valued::kYes ||
+         SwitchWithValue(args[i], "REPORT", value)) &&
+        !value.empty())
+      report = value;
+  }
+  return report;
+}
+
+std::optional<std::string> NamedRoot(const std::vector<std::string>& args) {
+  std::optional<std::string> root;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string value;
+    if (SwitchWithValue(args[i], "D", value)) {
+      for (++i; i < args.size(); ++i) value += " " + args[i];
+    } else if (LongWithValue(args, i, "--root", value) != Valued::kYes &&
+               !SwitchWithValue(args[i], "DIR", value)) {
+      continue;
+    }
+    if (!value.empty()) root = value;
+  }
+  return root;
+}
+
 std::string HelpText() {
   return std::string(
              "Usage: instalador [--silent] [--repair] [--root FOLDER] [--log FILE]\n"

@@ -58,6 +58,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
 // refusal reaches the log the deployment tool reads.
 std::optional<std::string> NamedLog(const std::vector<std::string>& args);
 
+// The report and the install root a command line names, looked for the same way in a line
+// ParseOptions refuses: the refusal replaces an earlier report there, kept out of the tree of
+// that root.
+std::optional<std::string> NamedReport(const std::vector<std::string>& args);
+std::optional<std::string> NamedRoot(const std::vector<std::string>& args);
+
 // How a message names the option that gives the install root: "--root", or "/DIR= or --root"
 // for a command line of installer-style switches.
 std::string RootOptionName(const Options& options);

@@ -1,7 +1,9 @@
 #include "app/RunRecord.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <span>
 
 #include "app/Options.h"
 #include "export/PictureFile.h"
@@ -36,7 +38,19 @@ std::string LogTimestamp(std::chrono::system_clock::time_point when) {
 
 std::string JsonString(const std::string& text) {
   std::string out = "\"";
-  for (const char c : text) {
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      // UTF-8 passes as it is; a byte that is not part of it becomes the replacement character.
+      const std::size_t length = platform::Utf8SequenceLength(text, at);
+      if (length == 0) {
+        out += "\\ufffd";
+      } else {
+        out.append(text, at, length);
+        at += length - 1;
+      }
+      continue;
+    }
     switch (c) {
       case '"':
         out += "\\\"";
@@ -59,7 +73,7 @@ std::string JsonString(const std::string& text) {
           std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
           out += escaped;
         } else {
-          out += c;  // UTF-8 passes as it is
+          out += c;
         }
     }
   }
@@ -98,21 +112,131 @@ std::string FailedPart(const SheetTally& tally) {
 
 }  // namespace
 
-std::string RecordPathRefused(platform::FileSystem& files, const InstallRoot& root,
-                              const std::string& path, const std::string& what) {
+std::string LogLineText(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    const std::size_t length = platform::Utf8SequenceLength(text, at);
+    if (byte >= 0x20 && byte != 0x7f && length > 0) {
+      out.append(text, at, length);
+      at += length - 1;
+      continue;
+    }
+    char escaped[8];
+    std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(byte));
+    out += escaped;
+  }
+  return out;
+}
+
+namespace {
+
+// A full path's names below its drive ("c:") or share, and what comes before them.
+struct SplitPath {
+  std::string head;                // the drive ("c:"), or the server and share of a network path
+  std::vector<std::string> names;  // "vexon7", "btn", ...
+};
+
+SplitPath Split(const std::string& full) {
+  SplitPath out;
+  std::size_t at = 0;
+  if (full.rfind("\\\\", 0) == 0) {
+    // A network path: the server and the share are its head.
+    at = full.find('\\', 2);
+    at = at == std::string::npos ? full.size() : full.find('\\', at + 1);
+    if (at == std::string::npos) at = full.size();
+  } else {
+    at = std::min<std::size_t>(2, full.size());
+  }
+  out.head = full.substr(0, at);
+  while (at < full.size()) {
+    const std::size_t next = std::min(full.find('\\', at + 1), full.size());
+    if (next > at + 1) out.names.push_back(full.substr(at + 1, next - at - 1));
+    at = next;
+  }
+  return out;
+}
+
+std::string Join(const SplitPath& path, std::size_t count) {
+  std::string out = path.head;
+  for (std::size_t i = 0; i < count; ++i) out += "\\" + path.names[i];
+  if (count == 0) out += "\\";
+  return out;
+}
+
+}  // namespace
+
+std::string PlaceInTree(platform::FileSystem& files, const InstallRoot& root,
+                        const std::string& path) {
+  static constexpr char kInBtn[] = "is inside the btn folder, where the pictures are written";
+  static constexpr char kAtLock[] =
+      "is the install root's lock file, deleted at the end of the run";
+  static constexpr char kAtMarker[] = "is the marker file, deleted at the end of the run";
+  // By spelling: what the run's own paths name.
   const auto full = [&](const std::string& p) { return platform::LowerAscii(files.FullPath(p)); };
   const std::string record = full(path);
   const std::string btn = full(root.Btn()) + "\\";
-  const char* where = nullptr;
-  if (record.compare(0, btn.size(), btn) == 0 || record + "\\" == btn)
-    where = "is inside the btn folder, where the pictures are written";
-  else if (record == full(root.Folder() + "\\" + platform::kRootLockFileName))
-    where = "is the install root's lock file, deleted at the end of the run";
-  else if (record == full(root.MarkerFile()))
-    where = "is the marker file, deleted at the end of the run";
-  if (where == nullptr) return std::string();
+  if (record.compare(0, btn.size(), btn) == 0 || record + "\\" == btn) return kInBtn;
+  if (record == full(root.Folder() + "\\" + platform::kRootLockFileName)) return kAtLock;
+  if (record == full(root.MarkerFile())) return kAtMarker;
+
+  // By identity: each folder on the record's way that exists is compared with the root, btn,
+  // the folders in btn (where the pictures go) and txt, whatever spelling leads to it; the
+  // names after it say where the record lies.
+  platform::FileId rootId, txtId;
+  if (!files.Identify(root.Folder(), rootId).ok()) return std::string();
+  std::vector<platform::FileId> btnIds(1);
+  if (!files.Identify(root.Btn(), btnIds[0]).ok()) btnIds.clear();
+  std::vector<std::string> editions;
+  if (!btnIds.empty() && files.ListDirectory(root.Btn(), editions).ok())
+    for (const std::string& edition : editions)
+      if (platform::FileId id;
+          files.Inspect(root.EditionFolder(edition)).kind == platform::PathKind::kDirectory &&
+          files.Identify(root.EditionFolder(edition), id).ok())
+        btnIds.push_back(id);
+  const bool hasTxt = files.Identify(root.Folder() + "\\txt", txtId).ok();
+  const SplitPath split = Split(files.FullPath(path));
+  const auto is = [](const std::string& name, const char* word) {
+    return platform::EqualsIgnoreAsciiCase(name, word);
+  };
+  for (std::size_t depth = 0; depth <= split.names.size(); ++depth) {
+    platform::FileId id;
+    if (!files.Identify(Join(split, depth), id).ok()) continue;
+    const std::span<const std::string> rest(split.names.begin() + depth, split.names.end());
+    if (id == rootId) {
+      if (!rest.empty() && is(rest[0], "btn")) return kInBtn;
+      if (rest.size() == 1 && is(rest[0], platform::kRootLockFileName)) return kAtLock;
+      if (rest.size() == 2 && is(rest[0], "txt") && is(rest[1], "pict.txt")) return kAtMarker;
+    }
+    if (std::find(btnIds.begin(), btnIds.end(), id) != btnIds.end()) return kInBtn;
+    if (hasTxt && id == txtId && rest.size() == 1 && is(rest[0], "pict.txt")) return kAtMarker;
+  }
+  return std::string();
+}
+
+std::string RecordPathRefused(platform::FileSystem& files, const InstallRoot& root,
+                              const std::string& path, const std::string& what) {
+  const std::string where = PlaceInTree(files, root, path);
+  if (where.empty()) return std::string();
   return "The " + what + " \"" + files.FullPath(path) + "\" " + where + "; give a " + what +
          " outside it. Nothing was installed.";
+}
+
+bool SameFile(platform::FileSystem& files, const std::string& a, const std::string& b) {
+  platform::FileId idA, idB;
+  const bool hasA = files.Identify(a, idA).ok();
+  const bool hasB = files.Identify(b, idB).ok();
+  if (hasA || hasB) return hasA && hasB && idA == idB;
+  // Neither is there yet: the same name in the same folder, however the folder is reached.
+  const SplitPath splitA = Split(files.FullPath(a));
+  const SplitPath splitB = Split(files.FullPath(b));
+  if (!splitA.names.empty() && !splitB.names.empty() &&
+      platform::EqualsIgnoreAsciiCase(splitA.names.back(), splitB.names.back()) &&
+      files.Identify(Join(splitA, splitA.names.size() - 1), idA).ok() &&
+      files.Identify(Join(splitB, splitB.names.size() - 1), idB).ok())
+    return idA == idB;
+  return platform::LowerAscii(files.FullPath(a)) == platform::LowerAscii(files.FullPath(b));
 }
 
 RunRecord::RunRecord(platform::FileSystem& files, std::function<void(const std::string&)> complain,
@@ -140,14 +264,14 @@ platform::Status RunRecord::OpenLog(const std::string& path, std::string* why) {
       *why = "it is not a regular file.";
     return opened;
   }
-  const std::lock_guard<std::mutex> hold(mutex_);
+  const std::lock_guard<std::timed_mutex> hold(mutex_);
   log_ = std::move(file);
   logPath_ = files_.FullPath(path);
   return platform::Status();
 }
 
 bool RunRecord::LogFailed() const {
-  const std::lock_guard<std::mutex> hold(mutex_);
+  const std::lock_guard<std::timed_mutex> hold(mutex_);
   return logFailed_ || reportFailed_;
 }
 
@@ -163,7 +287,7 @@ void RunRecord::WriteLine(const std::string& text) {
   // After a failure no more lines: a log with holes in it would mislead.
   if (!log_ || logFailed_) return;
   const std::string line = LogTimestamp(std::chrono::system_clock::now()) + " [" +
-                           std::to_string(platform::ProcessId()) + "] " + text + "\n";
+                           std::to_string(platform::ProcessId()) + "] " + LogLineText(text) + "\n";
   if (const platform::Status written = log_->Write(line.data(), line.size()); !written.ok())
     LogWriteFailed(written);
 }
@@ -179,8 +303,14 @@ void RunRecord::ReportTo(const std::string& path) {
 }
 
 void RunRecord::Note(const std::string& text) {
-  const std::lock_guard<std::mutex> hold(mutex_);
+  const std::lock_guard<std::timed_mutex> hold(mutex_);
   WriteLine(text);
+}
+
+void RunRecord::Refused(const std::string& reason) {
+  const std::lock_guard<std::timed_mutex> hold(mutex_);
+  if (stoppedBy_.empty()) stoppedBy_ = reason;
+  WriteLine("refused: " + reason);
 }
 
 SheetTally& RunRecord::Tally(const std::string& sheet) {
@@ -194,12 +324,12 @@ SheetTally& RunRecord::Tally(const std::string& sheet) {
 }
 
 std::size_t RunRecord::FilesWritten() const {
-  const std::lock_guard<std::mutex> hold(mutex_);
+  const std::lock_guard<std::timed_mutex> hold(mutex_);
   return Totals().written;
 }
 
 std::size_t RunRecord::FilesFailed() const {
-  const std::lock_guard<std::mutex> hold(mutex_);
+  const std::lock_guard<std::timed_mutex> hold(mutex_);
   return Totals().failed;
 }
 
@@ -226,12 +356,19 @@ std::string RunRecord::SummaryLine(int exitCode, double seconds) const {
 }
 
 int RunRecord::Finish(int exitCode) {
-  const std::lock_guard<std::mutex> hold(mutex_);
+  const std::lock_guard<std::timed_mutex> hold(mutex_);
   return FinishLocked(exitCode);
 }
 
-void RunRecord::Stopped(int signal) {
-  const std::lock_guard<std::mutex> hold(mutex_);
+void RunRecord::Stopped(int signal, const FinishedWrites& finished) {
+  const std::unique_lock<std::timed_mutex> hold(mutex_, stopPatience_);
+  if (!hold.owns_lock()) return;
+  // The file the stop let finish is on the disk, told or not.
+  if (finished.count > heard_) {
+    heard_ = finished.count;
+    SheetTally& tally = Tally(finished.lastSheet);
+    ++(finished.lastAlreadyRight ? tally.alreadyRight : tally.written);
+  }
   WriteLine("stopped by signal " + std::to_string(signal) + " after " +
             std::to_string(Totals().written) + " files");
   // The sheets under way (the first sheet runs the others from inside its own run) stopped
@@ -251,18 +388,9 @@ void RunRecord::Stopped(int signal) {
   (void)FinishLocked(128 + signal);
 }
 
-int RunRecord::FinishLocked(int exitCode) {
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-  if (!installing_) {
-    char figures[64];
-    std::snprintf(figures, sizeof figures, "end: %.1f s, exit code %d", seconds, exitCode);
-    WriteLine(figures);
-    CloseLog();
-    return logFailed_ && exitCode == kExitDone ? kExitError : exitCode;
-  }
-  // The sheets that never ran, and why: the first sheet creates the others, so when it did not
-  // run to its end they were never created; when no sheet ran, the run stopped before them.
+void RunRecord::ExplainSheetsNotRun(bool log) {
+  // The first sheet creates the others, so when it did not run to its end they were never
+  // created; when no sheet ran, the run stopped before them.
   const SheetTally& first = sheets_.front();
   for (SheetTally& tally : sheets_) {
     if (tally.state != SheetTally::State::kNotRun || tally.planned == 0) continue;
@@ -276,20 +404,41 @@ int RunRecord::FinishLocked(int exitCode) {
       tally.why = stoppedBy_;
     else
       tally.why = "the run ended before it";
-    WriteLine("sheet " + tally.sheet + ": not run, " + std::to_string(tally.planned) +
-              " files not attempted: " + tally.why);
+    if (log)
+      WriteLine("sheet " + tally.sheet + ": not run, " + std::to_string(tally.planned) +
+                " files not attempted: " + tally.why);
   }
+}
+
+int RunRecord::ReportLocked(int exitCode) {
+  int code = exitCode;
+  if (!report_) return code;
+  if (const platform::Status written = WriteReport(ReportJson(code)); !written.ok()) {
+    reportFailed_ = true;
+    WriteLine("error: cannot write the report " + *report_ + ": " + written.text());
+    if (complain_)
+      complain_("The report \"" + *report_ + "\" could not be written: " + written.text());
+    if (code == kExitDone) code = kExitError;
+  }
+  return code;
+}
+
+int RunRecord::FinishLocked(int exitCode) {
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  if (!installing_) {
+    // Only a refused command line has a report here: everything not attempted, and why.
+    ExplainSheetsNotRun(/*log=*/false);
+    const int code = ReportLocked(exitCode);
+    char figures[64];
+    std::snprintf(figures, sizeof figures, "end: %.1f s, exit code %d", seconds, code);
+    WriteLine(figures);
+    CloseLog();
+    return logFailed_ && code == kExitDone ? kExitError : code;
+  }
+  ExplainSheetsNotRun(/*log=*/true);
   // A log or report that failed is an error reported: the run does not end as a success.
-  int code = logFailed_ && exitCode == kExitDone ? kExitError : exitCode;
-  if (report_) {
-    if (const platform::Status written = WriteReport(ReportJson(code)); !written.ok()) {
-      reportFailed_ = true;
-      WriteLine("error: cannot write the report " + *report_ + ": " + written.text());
-      if (complain_)
-        complain_("The report \"" + *report_ + "\" could not be written: " + written.text());
-      if (code == kExitDone) code = kExitError;
-    }
-  }
+  int code = ReportLocked(logFailed_ && exitCode == kExitDone ? kExitError : exitCode);
   const std::string summary = SummaryLine(code, seconds);
   WriteLine(summary);
   if (summaryTo_) summaryTo_(summary);
@@ -335,16 +484,28 @@ std::string RunRecord::ReportJson(int exitCode) const {
 }
 
 platform::Status RunRecord::WriteReport(const std::string& json) {
-  // Written beside its name, then moved over it in one step.
-  const std::string temporary = *report_ + "." + std::to_string(platform::ProcessId()) + ".tmp";
+  // Written into a file made new beside its name, under a name nobody can guess: nothing that
+  // stands there (a link to another file, a pipe) is ever opened, written through or waited on.
+  // A name that is taken is tried again with another, a few times.
+  constexpr int kAttempts = 8;
+  std::string temporary;
   std::unique_ptr<platform::File> file;
-  if (platform::Status created = files_.CreateFile(temporary, /*mustBeNew=*/false, file);
-      !created.ok())
-    return created;
+  platform::Status created;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    temporary = *report_ + "." + platform::RandomHex(8) + ".tmp";
+    created = files_.CreateFile(temporary, /*mustBeNew=*/true, file);
+    if (!created.Exists()) break;
+  }
+  if (!created.ok()) return created;
   platform::Status written = file->Write(json.data(), json.size());
   const platform::Status closed = file->Close();
   file.reset();
   if (written.ok()) written = closed;
+  // Where the report's name leads is looked at again just before it is replaced: a folder of
+  // the tree may have come to stand on its way since the run started.
+  if (written.ok() && reportGuard_)
+    if (const std::string where = PlaceInTree(files_, *reportGuard_, *report_); !where.empty())
+      written = platform::Status::Error(platform::SysError::kAccessDenied, "it " + where + ".");
   if (written.ok()) written = files_.MoveReplace(temporary, *report_);
   if (!written.ok()) (void)files_.DeleteFile(temporary);
   return written;
@@ -355,12 +516,13 @@ void RunRecord::FolderNotCreated(const std::string& path, const platform::Status
 }
 
 void RunRecord::FileWritten(const PlannedWrite& write) {
-  const std::lock_guard<std::mutex> hold(mutex_);
+  const std::lock_guard<std::timed_mutex> hold(mutex_);
+  ++heard_;
   ++Tally(write.sheet).written;
 }
 
 void RunRecord::FileFailed(const PlannedWrite& write, const std::exception& error) {
-  const std::lock_guard<std::mutex> hold(mutex_);
+  const std::lock_guard<std::timed_mutex> hold(mutex_);
   ++Tally(write.sheet).failed;
   failures_.push_back({files_.FullPath(write.path),
                        write.sheet + " " + write.component + "." + write.slot, Reason(error)});
@@ -368,7 +530,7 @@ void RunRecord::FileFailed(const PlannedWrite& write, const std::exception& erro
 
 void RunRecord::FileCloseFailed(const PlannedWrite& write, const platform::Status& why,
                                 const platform::Status& removed) {
-  const std::lock_guard<std::mutex> hold(mutex_);
+  const std::lock_guard<std::timed_mutex> hold(mutex_);
   SheetTally& tally = Tally(write.sheet);
   if (tally.written > 0) --tally.written;
   ++tally.failed;
@@ -380,13 +542,14 @@ void RunRecord::FileCloseFailed(const PlannedWrite& write, const platform::Statu
 }
 
 void RunRecord::FileAlreadyRight(const PlannedWrite& write) {
-  const std::lock_guard<std::mutex> hold(mutex_);
+  const std::lock_guard<std::timed_mutex> hold(mutex_);
+  ++heard_;
   ++Tally(write.sheet).alreadyRight;
 }
 
 void RunRecord::SheetEnded(const std::string& sheet, std::size_t written,
                            const std::exception* error) {
-  const std::lock_guard<std::mutex> hold(mutex_);
+  const std::lock_guard<std::timed_mutex> hold(mutex_);
   SheetTally& tally = Tally(sheet);
   tally.written = written;
   if (error == nullptr) {
@@ -403,7 +566,7 @@ void RunRecord::SheetEnded(const std::string& sheet, std::size_t written,
 }
 
 void RunRecord::SheetNotLoaded(const std::string& sheet, const std::exception& error) {
-  const std::lock_guard<std::mutex> hold(mutex_);
+  const std::lock_guard<std::timed_mutex> hold(mutex_);
   SheetTally& tally = Tally(sheet);
   tally.state = SheetTally::State::kNotLoaded;
   tally.why = std::string("not loaded: ") + error.what();
@@ -426,7 +589,7 @@ void RunRecord::MarkerFile(const std::string& path, MarkerOutcome outcome,
 }
 
 void RunRecord::ErrorShown(const std::string& text, const std::string& detail) {
-  const std::lock_guard<std::mutex> hold(mutex_);
+  const std::lock_guard<std::timed_mutex> hold(mutex_);
   // An error before any sheet ran stopped the run before the sheets.
   bool sheetRan = false;
   for (const SheetTally& tally : sheets_) sheetRan |= tally.state != SheetTally::State::kNotRun;

@@ -2,8 +2,10 @@
 // one line per event, each with its time and the process's id; and a report, when one is asked
 // for, one JSON object that sums the run up for a collector. The log is UTF-8, appended to,
 // each line written at once, so a run that stops on an error, or is killed, leaves its log up
-// to that point. The report is written whole at the end, beside its name and then moved there,
-// so that whoever reads it never reads half of one.
+// to that point; a control character or a byte that is not UTF-8 in a line (a folder's name
+// may hold a line break) is written as \xHH, so every event is one line and none can be forged.
+// The report is written whole at the end, into a file made new beside its name under a name
+// nobody can guess, and then moved there, so that whoever reads it never reads half of one.
 //
 // A log that cannot be written any more (a full disk) does not stop the installation: the
 // record says so once, through `complain`, with the system's reason and the log's path, writes
@@ -21,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/StopGate.h"
 #include "export/InstallRoot.h"
 #include "export/RunEvents.h"
 #include "platform/FileSystem.h"
@@ -66,7 +69,8 @@ class RunRecord : public RunEvents {
 
   // Starts keeping the log at `path` (its end); an error when it cannot be opened. A path that
   // names anything but a regular file (a pipe, a device, a folder) is refused with `why` saying
-  // so; otherwise `why` (when given) is empty and the Status carries the system's reason.
+  // so; otherwise `why` (when given) is empty and the Status carries the reason (the system's,
+  // or the file system's for a link or another user's file there: FileSystem::OpenForAppend).
   platform::Status OpenLog(const std::string& path, std::string* why = nullptr);
   bool Logging() const { return log_ != nullptr; }
   // A line or the closing of the log failed, or the report could not be written.
@@ -74,6 +78,10 @@ class RunRecord : public RunEvents {
   // Writes the report to `path` when the run finishes; the path is taken whole now, since the
   // run changes its current folder.
   void ReportTo(const std::string& path);
+  // The report stays out of the tree a run on `root` writes: just before it replaces its name,
+  // where that lies is looked at again (RecordPathRefused), and a report that would land in the
+  // tree is not written (an error of the run).
+  void KeepReportOutOf(const InstallRoot& root) { reportGuard_ = root; }
   // The run lists or checks the plan instead of installing: its end line sums up nothing.
   void NotInstalling() { installing_ = false; }
   // What the report names as the install root, once it is known.
@@ -85,13 +93,22 @@ class RunRecord : public RunEvents {
   // One line with the time and process id in front; nothing when no log is kept. Safe from
   // any thread.
   void Note(const std::string& text);
+  // The command line was refused for `reason`: its line, and the reason the report gives.
+  void Refused(const std::string& reason);
   // The end of a run: a line for each sheet that did not run, the summary line, and the report.
   // Returns the exit code the process ends with: `exitCode`, or an error's when the log or the
   // report failed.
   int Finish(int exitCode);
   // The end of a run stopped by `signal`: the stop, then as Finish with the exit status the
-  // signal gives (128 + signal). Called from another thread while the run's own thread waits.
-  void Stopped(int signal);
+  // signal gives (128 + signal). Called from another thread holding the gate, while the run's
+  // own thread waits; `finished` is what the picture sink had finished by then, so the file it
+  // let finish is counted even before its sheet tells of it. When the run's own thread has held
+  // the record for longer than the stop's patience (a log line or a report pending on a disk or
+  // server that does not answer), nothing is written and the stop goes on without it: a stop
+  // always ends the run.
+  void Stopped(int signal, const FinishedWrites& finished = {});
+  // How long Stopped waits for the record (10 s).
+  void StopPatience(std::chrono::milliseconds patience) { stopPatience_ = patience; }
 
   std::size_t FilesWritten() const;
   std::size_t FilesFailed() const;
@@ -124,17 +141,27 @@ class RunRecord : public RunEvents {
   std::string SummaryLine(int exitCode, double seconds) const;
   std::string ReportJson(int exitCode) const;
   platform::Status WriteReport(const std::string& json);
+  // Writes the report when one is asked for; a report that cannot be written is said, logged
+  // and makes the code an error's. Returns the code.
+  int ReportLocked(int exitCode);
+  // Gives each sheet that never ran the reason why; with `log`, a line for each.
+  void ExplainSheetsNotRun(bool log);
 
   platform::FileSystem& files_;
   std::function<void(const std::string&)> complain_;
   std::function<void(const std::string&)> summaryTo_;
   std::string version_;
-  mutable std::mutex mutex_;
+  // Timed, so that a stop can give up waiting for a record operation that hangs.
+  mutable std::timed_mutex mutex_;
+  std::chrono::milliseconds stopPatience_{10000};
   std::unique_ptr<platform::File> log_;
   std::string logPath_;
   bool logFailed_ = false;
   bool reportFailed_ = false;
   std::optional<std::string> report_;
+  std::optional<InstallRoot> reportGuard_;
+  // The writes told as written or already right, to tell whether the sink's last one was.
+  std::size_t heard_ = 0;
   std::string root_;
   bool installing_ = true;
   std::chrono::steady_clock::time_point start_;
@@ -150,15 +177,32 @@ class RunRecord : public RunEvents {
 // Why a record of the run (`what`: "log file", "report") may not be kept at `path` for a run
 // on `root`, or empty when it may: inside `btn` (a picture would replace it), at the lock file
 // (deleted with the lock) or at the marker file (deleted at the end). Full paths are compared
-// without regard to case, as the run names them.
+// without regard to case, as the run names them, and so are the folders they lead to, by their
+// identity: a path that reaches the tree through another spelling of the root (a link to it, a
+// bind mount, /proc/self/cwd, another drive letter) is refused too, also while `btn` does not
+// exist yet. The message ends with "Nothing was installed."
 std::string RecordPathRefused(platform::FileSystem& files, const InstallRoot& root,
                               const std::string& path, const std::string& what = "log file");
+// Where in that tree `path` lies ("is inside the btn folder, where the pictures are written"),
+// or empty when it lies outside it.
+std::string PlaceInTree(platform::FileSystem& files, const InstallRoot& root,
+                        const std::string& path);
+
+// Whether `a` and `b` name one file: by identity where one of them exists (through a link, a
+// bind mount or another spelling), else by the identity of their folders and their names
+// without regard to case, else by their full paths.
+bool SameFile(platform::FileSystem& files, const std::string& a, const std::string& b);
+
+// `text` made one line of UTF-8 for the log: each control character, and each byte that is not
+// part of well-formed UTF-8, written as \xHH.
+std::string LogLineText(const std::string& text);
 
 // The time as the log writes it: local time with its offset from UTC, to the second
 // ("2026-12-10T07:14:03-03:00").
 std::string LogTimestamp(std::chrono::system_clock::time_point when);
 
-// `text` as a JSON string, quotes included.
+// `text` as a JSON string, quotes included; each byte that is not part of well-formed UTF-8 (a
+// Linux folder's name may hold any) becomes U+FFFD, so the report is always valid JSON.
 std::string JsonString(const std::string& text);
 
 }  // namespace varnel

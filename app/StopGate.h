@@ -6,11 +6,22 @@
 
 #include <cstddef>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "export/PictureSinks.h"
 
 namespace varnel {
+
+// What the sink had finished when a stop took the gate: the writes that ended with the file in
+// place (written, or already right), and the sheet and outcome of the last one. The sheet tells
+// the run's events about a write only after the sink returns, so the last one may still be
+// untold: it is on the disk and must be counted all the same.
+struct FinishedWrites {
+  std::size_t count = 0;
+  std::string lastSheet;
+  bool lastAlreadyRight = false;
+};
 
 class GatedSink : public PictureSink {
  public:
@@ -18,7 +29,9 @@ class GatedSink : public PictureSink {
   WriteOutcome Write(const PlannedWrite& write, const forms::TGraphic& graphic) override {
     const std::lock_guard<std::mutex> hold(gate_);
     const WriteOutcome outcome = next_.Write(write, graphic);
-    ++written_;
+    ++finished_.count;
+    finished_.lastSheet = write.sheet;
+    finished_.lastAlreadyRight = outcome == WriteOutcome::kAlreadyRight;
     return outcome;
   }
   void Coming(const std::vector<ComingWrite>& writes) override { next_.Coming(writes); }
@@ -28,13 +41,15 @@ class GatedSink : public PictureSink {
     const std::lock_guard<std::mutex> hold(gate_);
     return next_.Settle(wait);
   }
-  // The files written so far; read holding the gate.
-  std::size_t Written() const { return written_; }
+  // The files written so far (or found already right); read holding the gate.
+  std::size_t Written() const { return finished_.count; }
+  // What was finished so far; read holding the gate.
+  const FinishedWrites& Finished() const { return finished_; }
 
  private:
   std::mutex& gate_;
   PictureSink& next_;
-  std::size_t written_ = 0;
+  FinishedWrites finished_;
 };
 
 }  // namespace varnel

@@ -1,4 +1,5 @@
 // instalador: lays down the Varnel product's button images under the install root.
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -40,18 +41,40 @@ std::string StartLine(const std::vector<std::string>& args) {
          platform::MachineName();
 }
 
+// Why a record of the run may not be kept at `path` when the run names `report` and `log`:
+// the report and the log are one file, or it lies in the tree of `root`. Empty when it may.
+std::string RecordRefused(platform::FileSystem& files,
+                          const std::optional<varnel::InstallRoot>& root, const std::string& path,
+                          const char* what, const std::optional<std::string>& report,
+                          const std::optional<std::string>& log) {
+  if (report && log && varnel::SameFile(files, *report, *log))
+    return "The report \"" + files.FullPath(*report) + "\" is the log file \"" +
+           files.FullPath(*log) + "\"; give the report a file of its own. Nothing was installed.";
+  return root ? varnel::RecordPathRefused(files, *root, path, what) : std::string();
+}
+
 // A refused command line leaves its reason in the log it names, when it names one: that log
-// is where the deployment tool's administrators look. A log that cannot be opened changes
-// nothing; the reason is on stderr anyway.
-void LogRefusal(const std::vector<std::string>& args, const std::string& reason) {
-  const std::optional<std::string> log = varnel::NamedLog(args);
-  if (!log) return;
+// is where the deployment tool's administrators look; and it replaces the report it names, so
+// that an earlier run's report does not stand for this one. Neither is kept where a line that
+// was understood would not keep it (in the tree of the root the line names, or the one file
+// for both). A log that cannot be opened changes nothing; the reason is on stderr anyway.
+void RecordRefusal(const std::vector<std::string>& args, const std::string& reason) {
+  const std::optional<std::string> named = varnel::NamedLog(args);
+  const std::optional<std::string> log = named ? std::optional(LogPath(*named)) : std::nullopt;
+  const std::optional<std::string> report = varnel::NamedReport(args);
+  if (!log && !report) return;
   auto files = platform::MakeNativeFileSystem();
-  varnel::RunRecord record(*files);
+  std::string error;
+  const std::optional<varnel::InstallRoot> root =
+      varnel::ChooseInstallRoot(*files, varnel::NamedRoot(args), error);
+  varnel::RunRecord record(*files, nullptr, VARNEL_VERSION);
   record.NotInstalling();
-  if (!record.OpenLog(LogPath(*log)).ok()) return;
-  record.Note(StartLine(args));
-  record.Note("refused: " + reason);
+  if (report && RecordRefused(*files, root, *report, "report", report, log).empty())
+    record.ReportTo(*report);
+  if (log && RecordRefused(*files, root, *log, "log file", report, log).empty() &&
+      record.OpenLog(*log).ok())
+    record.Note(StartLine(args));
+  record.Refused(reason);
   record.Finish(varnel::kUsageExitCode);
 }
 
@@ -67,7 +90,7 @@ int main(int argc, char** argv) {
   if (!options) {
     platform::UseParentConsole();
     std::fprintf(stderr, "%s\n", error.c_str());
-    LogRefusal(args, error);
+    RecordRefusal(args, error);
     return varnel::kUsageExitCode;
   }
   const bool install = options->mode == varnel::Mode::kInstall;
@@ -105,22 +128,32 @@ int main(int argc, char** argv) {
   platform::RootLock lock;
   std::optional<varnel::FileSink> fileSink;
   std::optional<varnel::GatedSink> gatedSink;
+  // Set by whichever ends the run first: its own end, or a stop signal.
+  std::atomic<bool> ending{false};
   // SIGINT, SIGTERM or SIGHUP: the file in hand is finished and the files written are closed,
   // the stop is logged (and reported) and the lock given up as at a normal end, then the
-  // process ends by the signal.
+  // process ends by the signal. Once the run's own end has begun (its log lines and report
+  // written, which a disk or server that does not answer can hold up), the signal ends the
+  // process as it stands: the lock is given up already.
   platform::StopOnSignals([&](int signal) {
+    if (ending.exchange(true)) return;
     gate.lock();
     // The files written so far are closed first; one whose close failed is told and removed.
     if (fileSink)
       for (const varnel::FailedClose& failed : fileSink->Settle(/*wait=*/true))
         record.FileCloseFailed(failed.write, failed.why, failed.removed);
-    record.Stopped(signal);
+    record.Stopped(signal, gatedSink ? gatedSink->Finished() : varnel::FinishedWrites{});
     lock.lock.reset();
   });
-  // Ends the process with `code`: the signal thread may still use what main holds.
-  const auto end = [&](int code) -> int {
+  // Ends the run with `code`: the lock given up (its file deleted), then the record's end (the
+  // log's last lines, the report, the summary line), then the process. A stop that came first
+  // ends the process itself; the signal thread may still use what main holds.
+  const auto finish = [&](int code) -> int {
+    if (ending.exchange(true))
+      for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
     gate.lock();
-    platform::ExitProcess(code);
+    lock.lock.reset();
+    platform::ExitProcess(record.Finish(code));
   };
 
   std::unique_ptr<platform::Screen> screen;
@@ -140,7 +173,7 @@ int main(int argc, char** argv) {
   const auto refuse = [&](const std::string& text, int code) {
     tell(text);
     record.ErrorShown(text, "");
-    return end(record.Finish(code));
+    return finish(code);
   };
 
   // The root is chosen before the log is opened, so that a log inside the tree the run writes
@@ -148,17 +181,20 @@ int main(int argc, char** argv) {
   const std::optional<varnel::InstallRoot> root =
       varnel::ChooseInstallRoot(*files, options->root, error, varnel::RootOptionName(*options));
   if (root) record.SetRoot(files->FullPath(root->Folder()));
+  const std::optional<std::string> logPath =
+      options->log ? std::optional(LogPath(*options->log)) : std::nullopt;
   if (options->report) {
-    // A report inside the tree is refused, and not written there either.
-    if (root)
-      if (const std::string refused =
-              varnel::RecordPathRefused(*files, *root, *options->report, "report");
-          !refused.empty())
-        return refuse(refused, varnel::kExitError);
+    // A report inside the tree, or at the log, is refused, and not written there either (nor
+    // is the log).
+    if (const std::string refused =
+            RecordRefused(*files, root, *options->report, "report", options->report, logPath);
+        !refused.empty())
+      return refuse(refused, varnel::kExitError);
     record.ReportTo(*options->report);
+    if (root) record.KeepReportOutOf(*root);
   }
-  if (options->log) {
-    const std::string path = LogPath(*options->log);
+  if (logPath) {
+    const std::string& path = *logPath;
     if (root) {
       if (const std::string refused = varnel::RecordPathRefused(*files, *root, path);
           !refused.empty())
@@ -214,7 +250,7 @@ int main(int argc, char** argv) {
     const int code = options->mode == varnel::Mode::kList
                          ? varnel::ListPlan(*files, *root, stdout, stderr)
                          : varnel::VerifyTree(*files, *root, options->strict, stdout, stderr);
-    return end(record.Finish(code));
+    return finish(code);
   }
 
   // One installation at a time on an install root; a second one writes nothing and asks the
@@ -240,11 +276,6 @@ int main(int argc, char** argv) {
     gatedSink.emplace(gate, *fileSink);
   }
   // The lock is given up (its file deleted) and the log closed before the process ends.
-  return varnel::RunInstaller({*files, *root, *screen,
-                               [&](int code) {
-                                 gate.lock();
-                                 lock.lock.reset();
-                                 platform::ExitProcess(record.Finish(code));
-                               },
-                               &*gatedSink, &record, options->repair});
+  return varnel::RunInstaller({*files, *root, *screen, [&](int code) { finish(code); }, &*gatedSink,
+                               &record, options->repair});
 }

@@ -1,15 +1,20 @@
 // What technicians and deployment tools meet: where a run installs (a folder given on purpose,
 // the current folder, the system's own folders refused) and the record a run leaves in its log.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/Program.h"
@@ -509,6 +514,274 @@ TEST(RunLog, ALogInsideTheTreeTheRunWritesIsRefused) {
   }
 }
 
+// A record of the run is kept out of the tree the run writes whatever spelling leads there: a
+// link to the root, /proc/self/cwd, a link to btn or txt; also while btn does not exist yet.
+TEST(RunLog, ARecordReachingTheTreeThroughAnotherSpellingIsRefused) {
+  TempDir tmp;
+  fs::create_directories(tmp / "vexon7");
+  fs::create_directory_symlink(tmp / "vexon7", tmp / "rootlink");
+  ASSERT_EQ(::chdir((tmp / "vexon7").c_str()), 0);
+  platform::PosixFileSystem files{{{'d', tmp.path().string()}, {'z', "/"}}};
+  const InstallRoot root = InstallRoot::FromDirectory("d:\\vexon7");
+  const auto check = [&](const std::vector<std::pair<std::string, const char*>>& cases) {
+    for (const auto& [path, why] : cases) {
+      const std::string refused = RecordPathRefused(files, root, path, "report");
+      if (why == nullptr)
+        EXPECT_EQ(refused, "") << path;
+      else
+        EXPECT_NE(refused.find(why), std::string::npos) << path << ": " << refused;
+    }
+  };
+  // A fresh root: btn and txt are not there yet.
+  check({
+      {"d:\\rootlink\\btn\\erp\\cliente1.bmp", "inside the btn folder"},
+      {"d:\\RootLink\\BTN", "inside the btn folder"},
+      {"z:\\proc\\self\\cwd\\btn\\x.json", "inside the btn folder"},
+      {"d:\\rootlink\\~instalador.lock", "lock file"},
+      {"d:\\rootlink\\TXT\\pict.txt", "marker file"},
+      {"d:\\rootlink\\instalador.json", nullptr},
+      {"d:\\rootlink\\btnlog.json", nullptr},
+      {"z:\\proc\\self\\cwd\\txt\\other.txt", nullptr},
+  });
+  // An installed root, and links to its folders from outside.
+  fs::create_directories(tmp / "vexon7/btn/erp");
+  fs::create_directories(tmp / "vexon7/txt");
+  fs::create_directory_symlink(tmp / "vexon7/btn/erp", tmp / "erplink");
+  fs::create_directory_symlink(tmp / "vexon7/txt", tmp / "txtlink");
+  check({
+      {"d:\\erplink\\cliente1.bmp", "inside the btn folder"},
+      {"d:\\erplink", "inside the btn folder"},
+      {"z:\\proc\\self\\cwd\\btn\\erp\\cliente1.bmp", "inside the btn folder"},
+      {"d:\\txtlink\\PICT.TXT", "marker file"},
+      {"d:\\txtlink\\other.txt", nullptr},
+      {"d:\\rootlink\\report.json", nullptr},
+  });
+}
+
+// The same file given as report and log, however it is spelled, is one file; others are not.
+TEST(RunLog, OneFileWhateverPathNamesIt) {
+  TempDir tmp;
+  fs::create_directories(tmp / "logs");
+  WriteText(tmp / "logs/run.log", "history\n");
+  WriteText(tmp / "logs/other.log", "other\n");
+  fs::create_directory_symlink(tmp / "logs", tmp / "logslink");
+  fs::create_symlink(tmp / "logs/run.log", tmp / "loglink");
+  fs::create_hard_link(tmp / "logs/run.log", tmp / "logs/hard.log");
+  platform::PosixFileSystem files{{{'d', tmp.path().string()}}};
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  };
+  const Case cases[] = {
+      {"d:\\logs\\run.log", "d:\\logs\\run.log", true},
+      {"d:\\logs\\run.log", "d:/LOGS/Run.Log", true},
+      {"d:\\logs\\run.log", "d:\\logslink\\run.log", true},
+      {"d:\\logs\\run.log", "d:\\loglink", true},
+      {"d:\\logs\\run.log", "d:\\logs\\hard.log", true},
+      {"d:\\logs\\run.log", "d:\\logs\\other.log", false},
+      {"d:\\logs\\run.log", "d:\\logs\\new.json", false},
+      // Neither there yet: the same name in the same folder, however the folder is reached.
+      {"d:\\logs\\new.json", "d:\\logslink\\NEW.json", true},
+      {"d:\\logs\\new.json", "d:\\logs\\new2.json", false},
+      {"d:\\missing\\new.json", "d:\\missing\\..\\missing\\NEW.JSON", true},
+      {"d:\\missing\\new.json", "d:\\logs\\new.json", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SameFile(files, c.a, c.b), c.same) << c.a << " / " << c.b;
+    EXPECT_EQ(SameFile(files, c.b, c.a), c.same) << c.b << " / " << c.a;
+  }
+}
+
+// Plants something at the name of each of the first `plants` temporary files the report makes
+// new, just before it is made, as another user could in a folder anyone may write in.
+class PlantingFileSystem : public platform::FileSystemWrapper {
+ public:
+  PlantingFileSystem(platform::FileSystem& target, fs::path drive,
+                     std::function<void(const fs::path&)> plant, int plants)
+      : FileSystemWrapper(target),
+        drive_(std::move(drive)),
+        plant_(std::move(plant)),
+        plants_(plants) {}
+  platform::Status CreateFile(const std::string& path, bool mustBeNew,
+                              std::unique_ptr<platform::File>& file) override {
+    if (path.ends_with(".tmp")) {
+      temporaries.push_back(path);
+      if (planted_++ < plants_) {
+        std::string host = path.substr(3);  // after "d:\"
+        std::replace(host.begin(), host.end(), '\\', '/');
+        plant_(drive_ / host);
+      }
+    }
+    return target().CreateFile(path, mustBeNew, file);
+  }
+  std::vector<std::string> temporaries;  // the names tried
+
+ private:
+  fs::path drive_;
+  std::function<void(const fs::path&)> plant_;
+  int plants_;
+  int planted_ = 0;
+};
+
+// The report's temporary file is made new under a name nobody can guess; whatever stands at a
+// name tried (a link to a private file or leading nowhere, a hard link, a pipe, a file) is not
+// written through, truncated or waited on: another name is tried, a few times, and then the
+// report fails as a report that cannot be written does, the earlier report kept.
+TEST(RunReport, TheTemporaryFileIsNeverWrittenThroughWhatStandsAtItsName) {
+  struct Plant {
+    const char* name;
+    std::function<void(const fs::path& at, const fs::path& victim)> make;
+  };
+  const Plant plants[] = {
+      {"a link to a private file",
+       [](const fs::path& at, const fs::path& victim) { fs::create_symlink(victim, at); }},
+      {"a link leading nowhere",
+       [](const fs::path& at, const fs::path& victim) {
+         fs::create_symlink(victim.parent_path() / "none", at);
+       }},
+      {"a hard link to a private file",
+       [](const fs::path& at, const fs::path& victim) { fs::create_hard_link(victim, at); }},
+      {"a pipe nobody reads",
+       [](const fs::path& at, const fs::path&) { ASSERT_EQ(::mkfifo(at.c_str(), 0666), 0); }},
+      {"a file", [](const fs::path& at, const fs::path&) { WriteText(at, "someone's"); }},
+  };
+  for (const Plant& plant : plants) {
+    for (const int planted : {1, 3, 100}) {
+      SCOPED_TRACE(testing::Message() << plant.name << " at " << planted << " names");
+      TempDir tmp;
+      fs::create_directories(tmp / "drop");
+      fs::create_directories(tmp / "outside");
+      const fs::path victim = tmp / "outside/private";
+      WriteText(victim, "private");
+      ::chmod(victim.c_str(), 0600);
+      WriteText(tmp / "drop/r.json", "earlier report");
+      platform::PosixFileSystem disk{{{'d', tmp.path().string()}}};
+      PlantingFileSystem files(
+          disk, tmp.path(), [&](const fs::path& at) { plant.make(at, victim); }, planted);
+      std::vector<std::string> said;
+      RunRecord record(files, [&](const std::string& text) { said.push_back(text); });
+      record.ReportTo("d:\\drop\\r.json");
+      const int code = record.Finish(0);
+
+      EXPECT_EQ(ReadText(victim), "private");
+      EXPECT_FALSE(fs::exists(fs::symlink_status(tmp / "outside/none")));
+      // Each name tried is another, and none the old guessable one.
+      const auto& names = files.temporaries;
+      ASSERT_FALSE(names.empty());
+      EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
+      for (const std::string& name : names)
+        EXPECT_NE(name, "d:\\drop\\r.json." + std::to_string(platform::ProcessId()) + ".tmp");
+      // Only the planted names are left beside the report.
+      const auto beside = static_cast<std::size_t>(
+          std::distance(fs::directory_iterator(tmp / "drop"), fs::directory_iterator()));
+      if (planted < static_cast<int>(names.size())) {
+        EXPECT_EQ(code, 0);
+        EXPECT_TRUE(said.empty());
+        EXPECT_NE(ReadText(tmp / "drop/r.json").find("\"exit_code\": 0"), std::string::npos);
+        EXPECT_EQ(beside, 1u + planted);
+      } else {
+        EXPECT_EQ(code, 1);
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_NE(said[0].find("r.json\" could not be written: "), std::string::npos) << said[0];
+        EXPECT_EQ(ReadText(tmp / "drop/r.json"), "earlier report");
+        EXPECT_EQ(beside, 1u + names.size());
+      }
+    }
+  }
+}
+
+// Just before the report replaces its name, where that name leads is looked at again: a report
+// whose folder came to be a folder of the tree during the run is not written over a picture.
+TEST(RunReport, AReportWhoseNameCameToLeadIntoTheTreeIsNotWritten) {
+  TempDir tmp;
+  fs::create_directories(tmp / "vexon7/btn/erp");
+  fs::create_directories(tmp / "elsewhere");
+  WriteText(tmp / "vexon7/btn/erp/cliente1.bmp", "picture");
+  fs::create_directory_symlink(tmp / "elsewhere", tmp / "reports");
+  platform::PosixFileSystem files{{{'d', tmp.path().string()}}};
+  const InstallRoot root = InstallRoot::FromDirectory("d:\\vexon7");
+  EXPECT_EQ(RecordPathRefused(files, root, "d:\\reports\\cliente1.bmp", "report"), "");
+  std::vector<std::string> said;
+  RunRecord record(files, [&](const std::string& text) { said.push_back(text); });
+  record.ReportTo("d:\\reports\\cliente1.bmp");
+  record.KeepReportOutOf(root);
+  fs::remove(tmp / "reports");
+  fs::create_directory_symlink(tmp / "vexon7/btn/erp", tmp / "reports");
+  EXPECT_EQ(record.Finish(0), 1);
+  EXPECT_EQ(ReadText(tmp / "vexon7/btn/erp/cliente1.bmp"), "picture");
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NE(said[0].find("could not be written: it is inside the btn folder"), std::string::npos)
+      << said[0];
+  EXPECT_EQ(std::distance(fs::directory_iterator(tmp / "vexon7/btn/erp"), {}), 1);
+}
+
+// A refused command line replaces the report it names: an earlier run's success does not stand
+// for it. Everything was not attempted, for the reason given.
+TEST(RunReport, ARefusedCommandLineReplacesAnEarlierReport) {
+  TempDir tmp;
+  WriteText(tmp / "r.json", "{\"exit_code\": 0}\n");
+  platform::PosixFileSystem files{{{'d', tmp.path().string()}}};
+  RunRecord record(files, nullptr, "9.9.9");
+  record.NotInstalling();
+  record.ReportTo("d:\\r.json");
+  ASSERT_TRUE(record.OpenLog("d:\\run.log").ok());
+  record.Refused("Unknown argument \"/BOGUS\".");
+  EXPECT_EQ(record.Finish(2), 2);
+  const std::string report = ReadText(tmp / "r.json");
+  for (const char* part : {"\"exit_code\": 2\n", "\"written\": 0,", "\"version\": \"9.9.9\"",
+                           "{\"sheet\": \"tbotoes\", \"state\": \"not run\", \"planned\": ",
+                           "\"why\": \"Unknown argument \\\"/BOGUS\\\".\"}"})
+    EXPECT_NE(report.find(part), std::string::npos) << part << "\n" << report;
+  const std::string log = ReadText(tmp / "run.log");
+  EXPECT_NE(log.find("] refused: Unknown argument \"/BOGUS\".\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("] end: "), std::string::npos) << log;
+  EXPECT_EQ(log.find("sheet "), std::string::npos) << log;
+}
+
+// Every event is one line of UTF-8: a control character (a line break in a folder's name) or a
+// byte that is not UTF-8 is written as \xHH, so no line can be forged; the report's strings
+// stay valid JSON, a byte that is not UTF-8 replaced by U+FFFD.
+TEST(RunLog, EveryEventIsOneLineOfUtf8AndTheReportValidJson) {
+  struct Case {
+    std::string text, logged, json;
+  };
+  const Case cases[] = {
+      {"ação €", "ação €", "\"ação €\""},
+      {"root\n2026-01-01T00:00:00+00:00 [1] end: exit code 0",
+       "root\\x0A2026-01-01T00:00:00+00:00 [1] end: exit code 0",
+       "\"root\\n2026-01-01T00:00:00+00:00 [1] end: exit code 0\""},
+      {"a\r\tb\x1b[2J\x7f", "a\\x0D\\x09b\\x1B[2J\\x7F", "\"a\\r\\tb\\u001b[2J\x7f\""},
+      {"z:\\x\xff\xfey", "z:\\x\\xFF\\xFEy", "\"z:\\\\x\\ufffd\\ufffdy\""},
+      {"cut \xc3", "cut \\xC3", "\"cut \\ufffd\""},
+      {"overlong \xc0\xaf", "overlong \\xC0\\xAF", "\"overlong \\ufffd\\ufffd\""},
+      {"surrogate \xed\xa0\x80", "surrogate \\xED\\xA0\\x80",
+       "\"surrogate \\ufffd\\ufffd\\ufffd\""},
+      {"past U+10FFFF \xf4\x90\x80\x80", "past U+10FFFF \\xF4\\x90\\x80\\x80",
+       "\"past U+10FFFF \\ufffd\\ufffd\\ufffd\\ufffd\""},
+      {"emoji \xf0\x9f\x98\x80 \xe2\x82\xac", "emoji \xf0\x9f\x98\x80 \xe2\x82\xac",
+       "\"emoji \xf0\x9f\x98\x80 \xe2\x82\xac\""},
+  };
+  TempDir tmp;
+  platform::PosixFileSystem files{{{'d', tmp.path().string()}}};
+  RunRecord record(files);
+  record.NotInstalling();
+  ASSERT_TRUE(record.OpenLog("d:\\run.log").ok());
+  for (const Case& c : cases) {
+    EXPECT_EQ(LogLineText(c.text), c.logged) << c.text;
+    EXPECT_EQ(JsonString(c.text), c.json) << c.text;
+    record.Note(c.text);
+  }
+  record.Finish(0);
+  // One line for each event, and the end line.
+  std::istringstream log(ReadText(tmp / "run.log"));
+  std::size_t lines = 0;
+  for (std::string line; std::getline(log, line); ++lines)
+    EXPECT_TRUE(std::regex_search(line, std::regex(R"(^\d{4}-\d\d-\d\dT[\d:]{8}[+-]\d\d:\d\d \[)")))
+        << line;
+  EXPECT_EQ(lines, std::size(cases) + 1);
+}
+
 // A stop waits for the picture in hand: each is written holding the gate, which a failed write
 // gives back too; only the pictures written are counted.
 TEST(StopGate, EachPictureIsWrittenHoldingTheGate) {
@@ -536,6 +809,141 @@ TEST(StopGate, EachPictureIsWrittenHoldingTheGate) {
   EXPECT_EQ(sink.Written(), 2u);
   EXPECT_TRUE(gate.try_lock());
   gate.unlock();
+}
+
+// A stop lets the file in hand finish, and counts it: the sheet tells of a write only after the
+// sink returns, so the stop, taking the gate the moment the write ends, may come first. Told
+// already, it is not counted twice.
+TEST(StopGate, AStopCountsTheFileItLetFinish) {
+  struct Case {
+    WriteOutcome outcome;
+    bool toldBeforeTheStop;
+    const char* counts;  // in the summary line
+    const char* stopLine;
+  };
+  const Case cases[] = {
+      {WriteOutcome::kWritten, false, " 1 written, 0 already right, 0 failed, ",
+       "stopped by signal 15 after 1 files"},
+      {WriteOutcome::kAlreadyRight, false, " 0 written, 1 already right, 0 failed, ",
+       "stopped by signal 15 after 0 files"},
+      {WriteOutcome::kWritten, true, " 1 written, 0 already right, 0 failed, ",
+       "stopped by signal 15 after 1 files"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "already right " << (c.outcome == WriteOutcome::kAlreadyRight)
+                 << ", told before the stop " << c.toldBeforeTheStop);
+    TempDir tmp;
+    platform::PosixFileSystem files{{{'d', tmp.path().string()}}};
+    RunRecord record(files);
+    ASSERT_TRUE(record.OpenLog("d:\\run.log").ok());
+    std::mutex gate;
+    struct InHand : PictureSink {
+      WriteOutcome outcome = WriteOutcome::kWritten;
+      std::promise<void> entered;
+      std::shared_future<void> release;
+      WriteOutcome Write(const PlannedWrite&, const forms::TGraphic&) override {
+        entered.set_value();
+        release.wait();
+        return outcome;
+      }
+    } inHand;
+    inHand.outcome = c.outcome;
+    std::promise<void> release;
+    inHand.release = release.get_future().share();
+    GatedSink sink(gate, inHand);
+    const PlannedWrite write{"tbotoes", "criarlogin", "DirectSave", "lb1", "Picture", "d:\\x", 1};
+    const forms::TGraphic graphic{};
+    const auto tell = [&] {
+      if (c.outcome == WriteOutcome::kAlreadyRight)
+        record.FileAlreadyRight(write);
+      else
+        record.FileWritten(write);
+    };
+    // The run's thread writes the picture and tells of it as its sheet would: before the stop
+    // takes the gate, or only once the stop has ended the record (too late for it).
+    std::promise<void> stopped;
+    std::thread run([&] {
+      sink.Write(write, graphic);
+      if (!c.toldBeforeTheStop) stopped.get_future().wait();
+      tell();
+    });
+    const auto stop = [&] {
+      const std::lock_guard<std::mutex> hold(gate);
+      record.Stopped(15, sink.Finished());
+    };
+    inHand.entered.get_future().wait();
+    if (c.toldBeforeTheStop) {
+      release.set_value();
+      run.join();
+      stop();
+    } else {
+      // The stop waits at the gate while the picture is in hand, and takes it as it ends.
+      std::thread stopping([&] {
+        stop();
+        stopped.set_value();
+      });
+      release.set_value();
+      stopping.join();
+      run.join();
+    }
+    const std::string log = ReadText(tmp / "run.log");
+    EXPECT_NE(log.find(c.stopLine), std::string::npos) << log;
+    EXPECT_NE(log.find(c.counts), std::string::npos) << log;
+    EXPECT_NE(log.find("exit code 143\n"), std::string::npos) << log;
+  }
+}
+
+// A stop does not wait for ever for the record: a log line pending on a disk or server that
+// does not answer holds the record, and the stop goes on without it after its patience.
+TEST(StopGate, AStopDoesNotWaitForALogLineThatHangs) {
+  class HangingLog : public platform::FileSystemWrapper {
+   public:
+    using FileSystemWrapper::FileSystemWrapper;
+    std::promise<void> writing;
+    std::shared_future<void> answer;
+    platform::Status OpenForAppend(const std::string& path,
+                                   std::unique_ptr<platform::File>& file) override {
+      std::unique_ptr<platform::File> inner;
+      if (platform::Status s = target().OpenForAppend(path, inner); !s.ok()) return s;
+      file = std::make_unique<Log>(*this, std::move(inner));
+      return platform::Status();
+    }
+
+   private:
+    class Log : public platform::File {
+     public:
+      Log(HangingLog& fs, std::unique_ptr<platform::File> inner)
+          : fs_(fs), inner_(std::move(inner)) {}
+      platform::Status WriteParts(std::span<const std::span<const std::uint8_t>> parts) override {
+        fs_.writing.set_value();
+        fs_.answer.wait();
+        return inner_->WriteParts(parts);
+      }
+      platform::Status Flush() override { return inner_->Flush(); }
+      platform::Status Close() override { return inner_->Close(); }
+
+     private:
+      HangingLog& fs_;
+      std::unique_ptr<platform::File> inner_;
+    };
+  };
+  TempDir tmp;
+  platform::PosixFileSystem disk{{{'d', tmp.path().string()}}};
+  HangingLog files(disk);
+  std::promise<void> answer;
+  files.answer = answer.get_future().share();
+  RunRecord record(files);
+  ASSERT_TRUE(record.OpenLog("d:\\run.log").ok());
+  record.StopPatience(std::chrono::milliseconds(100));
+  std::thread run([&] { record.Note("a line the disk does not take"); });
+  files.writing.get_future().wait();
+  record.Stopped(15);  // returns: the stop is not held up
+  answer.set_value();
+  run.join();
+  const std::string log = ReadText(tmp / "run.log");
+  EXPECT_NE(log.find("a line the disk does not take"), std::string::npos) << log;
+  EXPECT_EQ(log.find("stopped by signal"), std::string::npos) << log;
 }
 
 }  // namespace
