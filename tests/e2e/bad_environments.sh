@@ -4,8 +4,10 @@
 # root other users cannot read (two runs of a normal user), one it cannot lock, a case-variant
 # sibling of the install root, a closed output pipe, lock files a run must not change (a hard
 # link to a file outside, one of another mode), --verify over links or while a run holds the
-# root, a umask of 0777, a log that cannot be written or stands where the run writes, and a stop
-# by SIGTERM mid-run.
+# root, a umask of 0777, a log that cannot be written or stands where the run writes, links, a
+# hard link and another user's file at the log's name, links and a pipe at the report's
+# temporary name, the report at the log or inside btn through another spelling, and a stop by
+# SIGTERM mid-run.
 #
 # Every row checks the exit code and the message, that nothing outside the install root changed
 # (the checksums of an "outside" folder next to it, full of victims), and the tree the run left:
@@ -135,6 +137,27 @@ put_sibling() {
   mkdir -p "$work/case/x/VEXON7" "$work/case/x/vexon7"
   root="$work/case/x/VEXON7"
 }
+
+# What stands at the log's name in a temporary folder anyone may write in (/LOG alone): links
+# and a hard link planted by this test as itself (the program must refuse a link whoever made
+# it, so the kernel's protected_symlinks hides nothing here), another user's file.
+shared_tmp="$work/case/tmp"
+in_shared_tmp() {
+  mkdir -p "$shared_tmp"
+  chmod 1777 "$shared_tmp"
+}
+put_tmp_link() { in_shared_tmp; ln -s "$outside/pict.txt" "$shared_tmp/instalador.log"; }
+put_tmp_dangling() { in_shared_tmp; ln -s "$outside/new.log" "$shared_tmp/instalador.log"; }
+put_tmp_hardlink() { in_shared_tmp; ln "$outside/pict.txt" "$shared_tmp/instalador.log"; }
+put_tmp_foreign() {
+  in_shared_tmp
+  printf 'planted\n' >"$shared_tmp/instalador.log"
+  chown nobody "$shared_tmp/instalador.log" 2>/dev/null
+}
+# A log with a history, for the report given as the log.
+put_log_history() { printf 'history\n' >"$work/case/x/run.log"; ln -s run.log "$work/case/x/report-link.json"; }
+# A link to the install root, beside it.
+put_root_link() { installed; ln -s "$root" "$work/case/x/rootlink"; tree_before=$(tree_sum "$root"); }
 
 # --- how the run is made; each sets STATUS and leaves its messages in $work/err.txt ---
 run_plain() {
@@ -273,6 +296,54 @@ run_dev_full_log() {
   (cd "$root" && "$exe" --silent --log /dev/full </dev/null >/dev/null 2>"$work/err.txt")
   STATUS=$?
 }
+# /LOG alone, the temporary folder the shared one.
+run_slash_log() {
+  (cd "$root" && TMPDIR="$shared_tmp" "$exe" --silent /LOG </dev/null >/dev/null 2>"$work/err.txt")
+  STATUS=$?
+}
+run_slash_log_as_root() {
+  if [ "$(id -u)" -ne 0 ]; then STATUS=skip; return; fi
+  run_slash_log
+}
+# Something planted at the report's temporary name of the form earlier builds used
+# (<report>.<process id>.tmp): the process id is that of the shell that execs the program.
+planted_report_run() {
+  (cd "$root" && timeout -k "$(scaled 10)" "$(scaled 120)" bash -c "$1"' && exec "$0" --silent --report "$1"' \
+    "$exe" "$work/case/x/r.json" </dev/null >/dev/null 2>"$work/err.txt")
+  STATUS=$?
+}
+run_report_tmp_link() { planted_report_run 'ln -s "'"$outside/pict.txt"'" "$1.$$.tmp"'; }
+run_report_tmp_pipe() { planted_report_run 'mkfifo "$1.$$.tmp"'; }
+# The report at the log's own name, through a link to it, in another spelling.
+report_at_log() {
+  (cd "$root" && "$exe" --silent --log "$work/case/x/run.log" --report "$1" </dev/null >/dev/null 2>"$work/err.txt")
+  STATUS=$?
+}
+run_report_is_log() { report_at_log "$work/case/x/run.log"; }
+run_report_links_to_log() { report_at_log "$work/case/x/report-link.json"; }
+run_report_spells_log() { report_at_log "$work/case/x/../x/RUN.LOG"; }
+# A report inside btn, named through another spelling of the root: /proc/self/cwd (on a fresh
+# root, where btn does not exist yet), a bind mount of the root.
+run_report_via_cwd() {
+  (cd "$root" && "$exe" --silent --report /proc/self/cwd/btn/erp/cliente1.bmp </dev/null >/dev/null 2>"$work/err.txt")
+  STATUS=$?
+}
+run_report_via_bind() {
+  local bind="$work/case/bind"
+  mkdir -p "$bind"
+  if ! mount --bind "$root" "$bind" 2>/dev/null; then
+    STATUS=skip
+    return
+  fi
+  (cd "$root" && "$exe" --silent --report "$bind/btn/erp/cliente1.bmp" </dev/null >/dev/null 2>"$work/err.txt")
+  STATUS=$?
+  umount "$bind"
+}
+# A log inside btn through a link to the root.
+run_log_via_root_link() {
+  (cd "$root" && "$exe" --silent --log "$work/case/x/rootlink/btn/erp/cliente1.bmp" </dev/null >/dev/null 2>"$work/err.txt")
+  STATUS=$?
+}
 # The current folder deleted, the root and the log given as full paths: nothing needs it.
 run_deleted_cwd_absolute() {
   mkdir -p "$root/gone"
@@ -301,6 +372,8 @@ run_sigterm() {
     rm -f "$work/case/x/run.log"
   done
   left=$(find "$root" -name '~instalador*' | sed "s|$root/||")
+  # The files the stopped run left in place: the one the stop let finish among them.
+  on_disk=$(find "$root/btn" -type f -newer "$work/case/stamp" | wc -l)
   stopped_line=$(grep -o 'stopped by signal 15 after [0-9]* files' "$work/case/x/run.log")
   stopped_end=$(grep ' end: ' "$work/case/x/run.log" | tail -1)
   cp "$work/err.txt" "$work/err-stopped.txt"
@@ -395,8 +468,26 @@ tree_stopped() {
   [[ "$stopped_end" == *" end: 9403 planned, $n written, "*" not attempted, "*" exit code 143" ]] &&
     pass "$1: the summary counts the $n files written and ends with exit code 143" ||
     fail "$1: summary after the stop: $stopped_end"
+  [ "$n" = "$on_disk" ] && pass "$1: the $n files counted are the files the stopped run left" ||
+    fail "$1: $n files counted, $on_disk left by the stopped run"
   [ -z "$left" ] && pass "$1: no lock file or temporary file left" || fail "$1: left $left"
   tree_clean "$1 and the next run"
+}
+# The run wrote nothing, and the log keeps its history alone.
+tree_log_untouched() {
+  tree_empty "$1"
+  [ "$(cat "$work/case/x/run.log")" = history ] && pass "$1: the log keeps its history, nothing added" ||
+    fail "$1: the log: $(tail -2 "$work/case/x/run.log")"
+}
+# A clean tree, the report where it was asked for, and what was planted at the temporary name
+# of old still there.
+tree_report_beside_plant() {
+  tree_clean "$1"
+  python3 -c 'import json,sys; sys.exit(0 if json.load(open(sys.argv[1]))["exit_code"]==0 else 1)' \
+    "$work/case/x/r.json" && pass "$1: the report is written" || fail "$1: no report"
+  local planted
+  planted=$(find "$work/case/x" -maxdepth 1 -name 'r.json.*.tmp' \( -type l -o -type p \) | wc -l)
+  [ "$planted" = 1 ] && pass "$1: the planted name is left as it was" || fail "$1: $planted planted names left"
 }
 tree_log_kept() {
   tree_clean "$1"
@@ -433,6 +524,18 @@ cases=(
   "a pipe without a reader as the log|none|fifo_log|1|fifo.log\": it is not a regular file. Nothing was installed.|empty"
   "/dev/full as the log|none|dev_full_log|1|Cannot open the log file \"z:\\dev\\full\": it is not a regular file.|empty"
   "deleted current folder, full paths for root and log|none|deleted_cwd_absolute|0|-|log_kept"
+  "a link at /LOG's name in a shared temporary folder|tmp_link|slash_log|1|instalador.log\": it is a link; a log is never written through one. Nothing was installed.|empty"
+  "a link leading nowhere at /LOG's name|tmp_dangling|slash_log|1|instalador.log\": it is a link; a log is never written through one. Nothing was installed.|empty"
+  "a hard link to a file outside at /LOG's name|tmp_hardlink|slash_log|1|instalador.log\": it has 2 names (a hard link to a file elsewhere)|empty"
+  "another user's file at /LOG's name in a sticky folder|tmp_foreign|slash_log_as_root|1|instalador.log\": it belongs to another user, in a folder others can write|empty"
+  "a link at the report's temporary name of old|none|report_tmp_link|0|-|report_beside_plant"
+  "a pipe at the report's temporary name of old|none|report_tmp_pipe|0|-|report_beside_plant"
+  "the report at the log's name|log_history|report_is_log|1|run.log\" is the log file \"|log_untouched"
+  "the report at the log through a link|log_history|report_links_to_log|1|report-link.json\" is the log file \"|log_untouched"
+  "the report at the log in another spelling|log_history|report_spells_log|1|is the log file \"|log_untouched"
+  "a report in btn through /proc/self/cwd, btn not there yet|none|report_via_cwd|1|\\proc\\self\\cwd\\btn\\erp\\cliente1.bmp\" is inside the btn folder|empty"
+  "a report in btn through a bind mount of the root|installed|report_via_bind|1|\\bind\\btn\\erp\\cliente1.bmp\" is inside the btn folder|clean"
+  "a log in btn through a link to the root|root_link|log_via_root_link|1|\\rootlink\\btn\\erp\\cliente1.bmp\" is inside the btn folder|unchanged"
   "SIGTERM mid-run|none|sigterm|143|-|stopped"
   "SIGTERM mid-run over an installed tree|installed|sigterm|143|-|stopped"
 )

@@ -141,6 +141,11 @@ run_from "$work" --silent --root "$work/missing/vexon7" --report "$work/refused.
 expect_status "a refused run with --report" 1 "$STATUS"
 report_says "the report of a refused run" "$work/refused.json" \
   "r['written']==0 and r['not_attempted']==9403 and r['exit_code']==1 and 'does not exist' in r['sheets'][0]['why']"
+# A refused command line replaces an earlier run's report with its own: refused, exit code 2.
+run_from "$root" --silent --report "$work/ok.json" --bogus
+expect_status "a refused line naming a report" 2 "$STATUS"
+report_says "the report of a refused line replaces the earlier one" "$work/ok.json" \
+  "r['exit_code']==2 and r['written']==0 and 'Unknown argument' in r['sheets'][0]['why']"
 # A report that cannot be written counts as an error of the run.
 run_from "$root" --silent --report "$work/missing/x.json"
 expect_status "a report that cannot be written" 1 "$STATUS"
@@ -175,6 +180,24 @@ if command -v setpriv >/dev/null && [ "$(id -u)" -eq 0 ]; then
 else
   echo "skip: setpriv or root is missing; the unwritable log folder is not tried"
 fi
+
+# --- an install root whose name is not UTF-8, or holds a line break ---
+# The report stays valid JSON (the byte that is not UTF-8 becomes U+FFFD); no log line can be
+# forged by the folder's name.
+root=$(printf '%s/latin1-\xe7\xe3o/vexon7' "$work")
+mkdir -p "$root"
+run_from / --silent --root "$root" --report "$work/latin1.json"
+expect_status "a root whose name is not UTF-8" 0 "$STATUS"
+report_says "its report is valid JSON, the byte not UTF-8 replaced" "$work/latin1.json" \
+  "r['exit_code']==0 and 'latin1-\ufffd\ufffdo' in r['root']"
+root="$work/a"$'\n''2026-01-01T00:00:00+00:00 [1] end: exit code 0'"/vexon7"
+mkdir -p "$root"
+run_from / --silent --root "$root" --log "$work/newline.log"
+expect_status "a root whose name holds a line break" 0 "$STATUS"
+[ "$(grep -cvE '^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:]{8}[+-][0-9]{2}:[0-9]{2} \[[0-9]+\] ' "$work/newline.log")" -eq 0 ] &&
+  [ "$(grep -cE '^[0-9-]{10}T[0-9:]{8}[+-][0-9:]{5} \[[0-9]+\] end: ' "$work/newline.log")" -eq 1 ] &&
+  pass "every log line is the program's own, the line break written as \\x0A" ||
+  fail "a line was forged: $(grep -n 'end:' "$work/newline.log" | head -3)"
 
 # --- an install root named with letters outside ASCII ---
 root="$work/Ação/Vexon7"
