@@ -353,6 +353,46 @@ grep -qiF '(file d:\vexon7\btn\pet\fundo.jpg, picture tbotoes1 fundopet.Picture)
 grep -q ' written, 0 already right, 1 failed, .* exit code 1' "$d6/fail.txt" && pass "the log counts the failure" ||
   fail "log end: $(tail -1 "$d6/fail.txt")"
 
+# Logs and reports that must not be kept where they are named: a host link at the log's name
+# (Wine shows it as the plain file it leads to), a hard link, the report at the log (by its name
+# and in another spelling), and a link at the log's name in %TEMP% (/LOG alone). Each stops the
+# run before anything is written; nothing the links lead to changes.
+mkdir -p "$d6/logs" "$d6/outside" "$d6/r1/vexon7"
+printf 'victim' >"$d6/outside/victim.log"
+printf 'victim two' >"$d6/outside/victim2.log"
+ln -s "$d6/outside/victim.log" "$d6/logs/link.log"
+ln "$d6/outside/victim2.log" "$d6/logs/hard.log"
+printf 'history\r\n' >"$d6/logs/run.log"
+temp_host=$(winepath -u "$(wine cmd /c echo %TEMP% 2>/dev/null | tr -d '\r')" 2>/dev/null)
+mkdir -p "$temp_host"
+ln -sfn "$d6/outside/victim.log" "$temp_host/instalador.log"
+outside_before=$(cd "$d6/outside" && ls -A && sha256sum -- *)
+z_logs="Z:$(printf '%s' "$d6/logs" | tr / '\\')"
+for row in "a link at the log's name|/LOG=d:\logs\link.log|link.log\": it is a link; a log is never written through one." \
+  "a hard link at the log's name|/LOG=d:\logs\hard.log|hard.log\": it has 2 names (a hard link to a file elsewhere)" \
+  "a link at /LOG's name in %TEMP%|/LOG|instalador.log\": it is a link; a log is never written through one." \
+  "the report at the log|/LOG=d:\logs\run.log /REPORT=d:\logs\run.log|run.log\" is the log file \"" \
+  "the report at the log in another spelling|/LOG=d:\logs\run.log /REPORT=$z_logs\RUN.LOG|is the log file \"d:\logs\run.log\""; do
+  IFS='|' read -r name line message <<<"$row"
+  # shellcheck disable=SC2086  # the line's words are its arguments
+  run_batch "$d6/r1/vexon7" /S $line
+  expect_status "$name" 1 "$STATUS"
+  tr -d '\r' <"$work/out.txt" | grep -qiF -- "$message" && pass "$name: refused with its reason" ||
+    fail "$name said: $(tr -d '\r' <"$work/out.txt" | head -3)"
+  [ -z "$(ls -A "$d6/r1/vexon7")" ] && pass "$name: nothing written" || fail "$name: the run wrote"
+done
+[ "$(cd "$d6/outside" && ls -A && sha256sum -- *)" = "$outside_before" ] &&
+  pass "nothing the links at the logs' names lead to changed" || fail "a file outside changed"
+[ "$(cat "$d6/logs/run.log")" = $'history\r' ] && pass "the log given as the report keeps its history alone" ||
+  fail "the log given as the report: $(cat "$d6/logs/run.log")"
+rm -f "$temp_host/instalador.log"
+# A log reached through another spelling of its folder (Z: for the host path of D:, as a mapped
+# or subst drive would be) is kept as any other.
+run_batch "$d6/r1/vexon7" /S "/LOG=$z_logs\other.log" "/REPORT=d:\logs\other.json"
+expect_status "a log through another spelling of its folder" 0 "$STATUS"
+grep -q ' end: .*exit code 0' "$d6/logs/other.log" && pass "the log through Z: has its end" ||
+  fail "the log through Z:: $(tail -1 "$d6/logs/other.log" 2>/dev/null)"
+
 # The file system's own checks, in an empty folder D:\check, and its confinement on D:\links:
 # Wine cannot make junctions, but shows a host's symbolic link to a folder as a reparse point,
 # so the links below the two install roots there are symbolic links to D:\links\outside.
@@ -373,6 +413,16 @@ ln -s "$l/outside3/none.lock" "$l/root4/~instalador.lock"
 chmod 444 "$l/root5/~instalador.lock"
 ln -s "$l/root6" "$l/rootlink"
 outside3_before=$(cd "$l/outside3" && ls -A && sha256sum -- *)
+# The logs and new files of CheckLogsAndNewFiles.
+mkdir -p "$l/outside4" "$l/logs" "$l/drop"
+printf 'victim log' >"$l/outside4/victim.log"
+printf 'victim two' >"$l/outside4/victim2.log"
+ln -s "$l/outside4/victim.log" "$l/logs/link.log"
+ln -s "$l/outside4/none.log" "$l/logs/dangling.log"
+ln "$l/outside4/victim2.log" "$l/logs/hard.log"
+ln -s "$l/outside4/victim.log" "$l/drop/r.tmp"
+ln -s "$l/outside4/none.tmp" "$l/drop/dangling.tmp"
+outside4_before=$(cd "$l/outside4" && ls -A && sha256sum -- *)
 printf 'victim' >"$d4/links/outside/pict.txt"
 printf 'victim too' >"$d4/links/outside/~instalador-1.tmp"
 printf 'victim bitmap' >"$d4/links/outside/victim.bmp"
@@ -382,7 +432,7 @@ ln -s "$d4/links/outside" "$d4/links/root2/txt"
 ln -s "$d4/links/outside/victim.bmp" "$d4/links/root2/btn/a.bmp"
 outside_before=$(cd "$d4/links/outside" && ls -A && sha256sum -- *)
 map_d "$d4"
-run_in "$d4" "$check" 'D:\check' 'D:\links'
+run_in "$d4" "$check" 'D:\check' 'D:\links' "Z:$(printf '%s' "$l" | tr / '\\')"
 expect_status "Win32 file system check" 0 "$STATUS"
 outside_after=$(cd "$d4/links/outside" && ls -A && sha256sum -- *)
 [ "$outside_after" = "$outside_before" ] &&
@@ -392,6 +442,10 @@ outside_after=$(cd "$d4/links/outside" && ls -A && sha256sum -- *)
 [ ! -e "$l/outside3/none.bmp" ] && [ ! -e "$l/outside3/none.lock" ] &&
   pass "nothing was created through the links leading nowhere" ||
   fail "a file was created through a link leading nowhere"
+[ "$(cd "$l/outside4" && ls -A && sha256sum -- *)" = "$outside4_before" ] &&
+  [ ! -e "$l/outside4/none.log" ] && [ ! -e "$l/outside4/none.tmp" ] &&
+  pass "nothing the links at logs' and new files' names lead to changed or was made" ||
+  fail "the outside4 folder changed"
 # The accented folder it made carries the same name on the host.
 if [ -d "$d4/check/Ação" ]; then pass "accented folder name on the host"; else fail "no folder Ação on the host"; fi
 
