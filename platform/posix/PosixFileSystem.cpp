@@ -670,14 +670,16 @@ Status PosixFileSystem::OpenForAppend(const std::string& path, std::unique_ptr<F
               // Another name of the same file: appending would change a file
               // somewhere else.
               refused = ManyNamesText(static_cast<unsigned long>(st.st_nlink));
-            } else if (st.st_uid != ::geteuid()) {
-              // In a folder where anyone may make files, another user's file at
-              // the name may have been put there for this run to write into.
+            } else if (!created && st.st_uid != ::geteuid()) {
+              // In a folder where anyone may make files, another user's file at the name may
+              // have been put there for this run to write into. (A file this call made is the
+              // run's own, whoever a mount says owns it.) A folder that cannot be looked at
+              // counts as such a folder.
               struct stat folder {};
-              const bool shared = place.dir == AT_FDCWD
-                                      ? ::stat(SplitHost(place.host).first.c_str(), &folder) == 0
-                                      : ::fstat(place.dir, &folder) == 0;
-              if (!shared || (folder.st_mode & (S_ISVTX | S_IWOTH)) != 0)
+              const bool known = place.dir == AT_FDCWD
+                                     ? ::stat(SplitHost(place.host).first.c_str(), &folder) == 0
+                                     : ::fstat(place.dir, &folder) == 0;
+              if (!known || (folder.st_mode & (S_ISVTX | S_IWOTH)) != 0)
                 refused = kAnotherUsersFile;
             }
             return 0;
