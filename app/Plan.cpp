@@ -148,8 +148,10 @@ int VerifyTree(platform::FileSystem& fs, const InstallRoot& root, bool strict, s
     // Read first: what the confined file system reads below the root is a regular file
     // reached through no link, so only a path it cannot read needs a closer look. (One open a
     // file rather than two: a detection rule runs this often.)
-    if (fs.ReadFile(path, bytes).ok()) {
-      if (forms::HoldsFile(entry->graphic, bytes, scratch)) {
+    // A file longer than the planned one is different by its length alone, and not read.
+    const platform::Status read = fs.ReadFile(path, entry->graphic.FileSize(), bytes);
+    if (read.ok() || read.code() == platform::SysError::kFileTooLarge) {
+      if (read.ok() && forms::HoldsFile(entry->graphic, bytes, scratch)) {
         ++same;
       } else {
         printout.Print("different  %s\n", path.c_str());

@@ -38,6 +38,8 @@ std::string WindowsErrorText(SysError code) {
       return "Cannot create a file when that file already exists.";
     case SysError::kFilenameTooLong:
       return "The filename or extension is too long.";
+    case SysError::kFileTooLarge:
+      return "The file size exceeds the limit allowed and cannot be saved.";
   }
   return "Unknown error " + std::to_string(static_cast<std::uint32_t>(code)) + ".";
 }

@@ -509,9 +509,9 @@ TEST(ReadOnlyView, ReadsButNeverChanges) {
   EXPECT_EQ(view.MoveReplace("d:\\a.bmp", "d:\\b.bmp").code(), SysError::kAccessDenied);
   EXPECT_EQ(view.SetCurrentDirectory("d:\\").code(), SysError::kAccessDenied);
   std::vector<std::uint8_t> bytes;
-  ASSERT_TRUE(Ok(view.ReadFile("d:\\A.BMP", bytes)));
+  ASSERT_TRUE(Ok(view.ReadFile("d:\\A.BMP", 3, bytes)));
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "old");
-  EXPECT_EQ(view.ReadFile("d:\\missing.bmp", bytes).code(), SysError::kFileNotFound);
+  EXPECT_EQ(view.ReadFile("d:\\missing.bmp", 3, bytes).code(), SysError::kFileNotFound);
   std::vector<std::string> names;
   ASSERT_TRUE(Ok(view.ListDirectory("d:\\", names)));
   EXPECT_EQ(names, std::vector<std::string>{"a.bmp"});

@@ -795,7 +795,8 @@ Status PosixFileSystem::ListDirectory(const std::string& path, std::vector<std::
   return Status();
 }
 
-Status PosixFileSystem::ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
+Status PosixFileSystem::ReadFile(const std::string& path, std::uint64_t limit,
+                                 std::vector<std::uint8_t>& bytes) {
   bytes.clear();
   int error = 0, fd = -1;
   const auto open = [&](Place& place) {
@@ -815,23 +816,19 @@ Status PosixFileSystem::ReadFile(const std::string& path, std::vector<std::uint8
     return Error(SysError::kAccessDenied);
   }
   // A read that fails part-way is an error, never a file cut short.
-  bytes.resize(static_cast<std::size_t>(st.st_size));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int failure = errno;
-      ::close(fd);
-      bytes.clear();
-      return ErrnoError(failure, false);
-    }
-    if (n == 0) break;  // the file is shorter now than when it was looked at
-    done += static_cast<std::size_t>(n);
-  }
+  const Status read = ReadUpTo(*this, static_cast<std::uint64_t>(st.st_size), limit, bytes,
+                               [&](std::uint8_t* into, std::size_t size, std::size_t& got) {
+                                 for (;;) {
+                                   const ssize_t n = ::read(fd, into, size);
+                                   if (n >= 0) {
+                                     got = static_cast<std::size_t>(n);
+                                     return Status();
+                                   }
+                                   if (errno != EINTR) return ErrnoError(errno, false);
+                                 }
+                               });
   ::close(fd);
-  bytes.resize(done);
-  return Status();
+  return read;
 }
 
 std::unique_ptr<FileSystem> PosixFileSystem::OpenReader() {

@@ -52,7 +52,8 @@ class PosixFileSystem : public FileSystem {
   Status DeleteFile(const std::string& path) override;
   Status FlushFileSystem(const std::string& path) override;
   Status ListDirectory(const std::string& path, std::vector<std::string>& names) override;
-  Status ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes) override;
+  Status ReadFile(const std::string& path, std::uint64_t limit,
+                  std::vector<std::uint8_t>& bytes) override;
   std::string FullPath(const std::string& path) override;
   std::string ErrorText(SysError code) override;
   // A PosixFileSystem of its own behind a read-only view: the same drives and the same confined
