@@ -353,6 +353,14 @@ TEST(WindowsCommandLine, Splitting) {
       {"x.exe /d=C:\\a  \"b\" /S", {"/d=C:\\a  \"b\" /S"}},
       {"x.exe \"/D=C:\\a b\" /S", {"/D=C:\\a b", "/S"}},
       {"x.exe /DIR=c:\\x /D /Dx=1", {"/DIR=c:\\x", "/D", "/Dx=1"}},
+      // /D= with one pair of quotes around the whole folder: taken off; other quotes stay.
+      {"x.exe /S /D=\"e:\\Sistemas Varnel\\vexon7\"", {"/S", "/D=e:\\Sistemas Varnel\\vexon7"}},
+      {"x.exe /D=\"e:\\Sistemas Varnel\\vexon7\\\"  ", {"/D=e:\\Sistemas Varnel\\vexon7\\"}},
+      {"x.exe /D=\"\"", {"/D="}},
+      {"x.exe /D=\"", {"/D=\""}},
+      {"x.exe /D=\"C:\\a b", {"/D=\"C:\\a b"}},
+      {"x.exe /D=\"C:\\a b\" /S", {"/D=\"C:\\a b\" /S"}},
+      {"x.exe /D=\"C:\\a\" \"b\"", {"/D=\"C:\\a\" \"b\""}},
       {"/D=x.exe /S", {"/S"}},
   };
   for (const Case& c : cases)
