@@ -10,7 +10,7 @@
 namespace varnel {
 
 FileSink::FileSink(platform::FileSystem& files, bool repair)
-    : files_(files), repair_(repair), ahead_(&PrepareFile) {}
+    : files_(files), repair_(repair), ahead_(&PrepareFile), closes_(files.FilesToKeepOpen()) {}
 
 WriteOutcome FileSink::Write(const PlannedWrite& write, const forms::TGraphic& graphic) {
   // A file still being closed is finished before its path is looked at or written again,

@@ -10,6 +10,9 @@ std::string WindowsErrorText(SysError code) {
       return "The system cannot find the file specified.";
     case SysError::kPathNotFound:
       return "The system cannot find the path specified.";
+    case SysError::kTooManyOpenFiles:
+      // Windows says "The system cannot open the file." alone; the cause is said plainly.
+      return "The system cannot open the file: too many open files.";
     case SysError::kAccessDenied:
       return "Access is denied.";
     case SysError::kNotEnoughMemory:

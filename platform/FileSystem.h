@@ -27,6 +27,7 @@ enum class SysError : std::uint32_t {
   kNone = 0,
   kFileNotFound = 2,       // ERROR_FILE_NOT_FOUND
   kPathNotFound = 3,       // ERROR_PATH_NOT_FOUND
+  kTooManyOpenFiles = 4,   // ERROR_TOO_MANY_OPEN_FILES
   kAccessDenied = 5,       // ERROR_ACCESS_DENIED
   kNotEnoughMemory = 8,    // ERROR_NOT_ENOUGH_MEMORY
   kWriteFault = 29,        // ERROR_WRITE_FAULT
@@ -171,6 +172,13 @@ class FileSystem {
   // It does not hear of a later Confine. Null where that is not offered: callers then read
   // through this file system, on its thread.
   virtual std::unique_ptr<FileSystem> OpenReader() { return nullptr; }
+  // How many files a caller may hold open at once besides what this file system keeps open
+  // itself (the run's close pool holds no more): where the process may have only so many open
+  // (ulimit -n), a share of what is left after the run's own few. A number no run reaches where
+  // there is no such limit.
+  virtual std::size_t FilesToKeepOpen() { return kManyFiles; }
+  static constexpr std::size_t kManyFiles = 1 << 20;
+
   // A failure with `code` and this system's text for it.
   Status Error(SysError code) { return Status::Error(code, ErrorText(code)); }
 };
@@ -211,6 +219,7 @@ class FileSystemWrapper : public FileSystem {
   }
   std::string FullPath(const std::string& path) override { return target_.FullPath(path); }
   std::string ErrorText(SysError code) override { return target_.ErrorText(code); }
+  std::size_t FilesToKeepOpen() override { return target_.FilesToKeepOpen(); }
   // None: a reader of the target's own would read past whatever this wrapper changes.
   std::unique_ptr<FileSystem> OpenReader() override { return nullptr; }
 
