@@ -152,9 +152,9 @@ class FileSystem {
   // The whole content of a regular file of at most `limit` bytes; an error when any part of it
   // cannot be read. A longer file is not read at all: its length, as the system gives it (64
   // bits on every build), is compared with `limit` before anything is allocated, and it fails
-  // with kFileTooLarge, as does a file that grows past `limit` while it is read. So a file of
-  // any size standing where a small one is expected (a sparse file of terabytes costs its
-  // maker nothing) costs one look at its length.
+  // with kFileTooLarge. So a file of any size standing where a small one is expected (a sparse
+  // file of terabytes costs its maker nothing) costs one look at its length. A file that grows
+  // while it is read is read up to the length it had.
   virtual Status ReadFile(const std::string& path, std::uint64_t limit,
                           std::vector<std::uint8_t>& bytes) = 0;
 
