@@ -326,27 +326,31 @@ run_sigterm() {
 # needs it ends saying "not enough memory", never by an abort, with no file half written. With
 # 64 descriptors it works (the folders and files it keeps open are bounded by the limit); with
 # 8 it says "too many open files". AddressSanitizer reserves terabytes of address space for its
-# shadow memory, so a sanitizer build cannot start under ulimit -v at all: those rows are
-# skipped there.
+# shadow memory, so a sanitizer build cannot start under ulimit -v at all, and
+# UndefinedBehaviorSanitizer checks an object's type by writing it through a pipe of its own,
+# which a process out of descriptors cannot make (it then reports every virtual call): those
+# rows are skipped there.
 under_limit() {
   local kind=$1 limit=$2
   shift 2
   (cd "$root" && ulimit "-$kind" "$limit" && exec "$exe" --silent "$@" </dev/null >/dev/null 2>"$work/err.txt")
 }
+# sanitized <why>: in a sanitizer build, the row is skipped for that reason.
 sanitized() {
   [ -n "${VARNEL_SANITIZED:-}" ] || return 1
   STATUS=skip
-  SKIP_WHY="AddressSanitizer's shadow memory cannot be had under ulimit -v"
+  SKIP_WHY=$1
 }
+no_shadow="AddressSanitizer's shadow memory cannot be had under ulimit -v"
 run_address_128m() {
-  sanitized && return
+  sanitized "$no_shadow" && return
   under_limit v 131072
   STATUS=$?
 }
 # A limit the run may or may not finish in: either way it ends in order. A plain run then
 # completes the tree.
 run_address_32m() {
-  sanitized && return
+  sanitized "$no_shadow" && return
   under_limit v 32768
   local got=$?
   case $got in
@@ -371,6 +375,7 @@ run_repair_descriptors_64() {
   STATUS=$?
 }
 run_descriptors_8() {
+  sanitized "UndefinedBehaviorSanitizer's type checks need descriptors of their own" && return
   under_limit n 8
   STATUS=$?
   no_half_written "8 descriptors"
