@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <map>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -148,8 +149,10 @@ int VerifyTree(platform::FileSystem& fs, const InstallRoot& root, bool strict, s
     // Read first: what the confined file system reads below the root is a regular file
     // reached through no link, so only a path it cannot read needs a closer look. (One open a
     // file rather than two: a detection rule runs this often.)
-    if (fs.ReadFile(path, bytes).ok()) {
-      if (forms::HoldsFile(entry->graphic, bytes, scratch)) {
+    // A file longer than the planned one is different by its length alone, and not read.
+    const platform::Status read = fs.ReadFile(path, entry->graphic.FileSize(), bytes);
+    if (read.ok() || read.code() == platform::SysError::kFileTooLarge) {
+      if (read.ok() && forms::HoldsFile(entry->graphic, bytes, scratch)) {
         ++same;
       } else {
         printout.Print("different  %s\n", path.c_str());
@@ -168,18 +171,25 @@ int VerifyTree(platform::FileSystem& fs, const InstallRoot& root, bool strict, s
       ++missing;
     }
   }
-  for (std::string_view folder : kEditionFolders) {
-    const std::string dir = root.EditionFolder(folder);
+  // What stands in a folder and no write plans: in btn itself anything but the edition
+  // folders, in an edition folder anything at all.
+  std::set<std::string> editionFolders;
+  for (std::string_view folder : kEditionFolders)
+    editionFolders.insert(platform::LowerAscii(fs.FullPath(root.EditionFolder(folder))));
+  const auto listExtras = [&](const std::string& dir) {
     std::vector<std::string> names;
-    if (!fs.ListDirectory(dir, names).ok()) continue;
+    if (!fs.ListDirectory(dir, names).ok()) return;
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
       const std::string path = fs.FullPath(dir + "\\" + name);
-      if (expected.count(platform::LowerAscii(path)) != 0) continue;
+      const std::string key = platform::LowerAscii(path);
+      if (expected.count(key) != 0 || editionFolders.count(key) != 0) continue;
       printout.Print("extra      %s\n", path.c_str());
       ++extra;
     }
-  }
+  };
+  listExtras(root.Btn());
+  for (std::string_view folder : kEditionFolders) listExtras(root.EditionFolder(folder));
   // The count of paths that are no regular file is shown when there are any.
   const std::string notRegularText =
       notRegular == 0 ? std::string() : ", " + std::to_string(notRegular) + " not a regular file";

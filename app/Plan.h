@@ -15,10 +15,12 @@ int ListPlan(platform::FileSystem& files, const InstallRoot& root, std::FILE* ou
 
 // Compares the tree under the install root with the plan: each file missing, different, not a
 // regular file (a link, a folder or anything else in its place, or a link in place of btn or
-// its edition folder: links are never followed), or extra in an edition folder, then a summary,
-// on `out`. Returns 0 when every planned file is there and exact, else 1. Extra files are
-// listed without failing the check (Explorer makes Thumbs.db and desktop.ini in picture
-// folders, and no installation could take them away), unless `strict`.
+// its edition folder: links are never followed), or extra (in an edition folder, or in btn
+// itself besides the edition folders), then a summary, on `out`. A file of another length than
+// the planned one is different without being read. Returns 0 when every planned file is there
+// and exact, else 1. Extra files are listed without failing the check (Explorer makes Thumbs.db
+// and desktop.ini in picture folders, and no installation could take them away), unless
+// `strict`.
 int VerifyTree(platform::FileSystem& files, const InstallRoot& root, bool strict, std::FILE* out,
                std::FILE* err);
 

@@ -18,6 +18,7 @@
 #include "app/RunFileSystem.h"
 #include "app/RunRecord.h"
 #include "app/StopGate.h"
+#include "forms/Forms.h"
 #include "platform/InstanceLock.h"
 #include "platform/Native.h"
 #include "platform/NativeScreen.h"
@@ -78,12 +79,12 @@ void RecordRefusal(const std::vector<std::string>& args, const std::string& reas
   record.Finish(varnel::kUsageExitCode);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The program; main below says plainly what escapes it.
+int Run(int argc, char** argv) {
   // A closed output pipe loses the progress and messages, never the installation.
   platform::IgnoreBrokenPipes();
   platform::GiveLargeBuffersBack();
+  platform::ReserveLittleAddressSpace();
   const std::vector<std::string> args = platform::CommandLineArguments(argc, argv);
   std::string error;
   auto options = varnel::ParseOptions(args, error);
@@ -278,4 +279,18 @@ int main(int argc, char** argv) {
   // The lock is given up (its file deleted) and the log closed before the process ends.
   return varnel::RunInstaller({*files, *root, *screen, [&](int code) { finish(code); }, &*gatedSink,
                                &record, options->repair});
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& error) {
+    // What no part of the run could contain: memory, a thread or a descriptor that ran out
+    // before the run or around it (within the run, an error is shown and the run goes on). It
+    // is said plainly, and the process ends as at any other end.
+    std::fprintf(stderr, "%s\n", forms::WithFullStop(forms::MessageOf(error)).c_str());
+    platform::ExitProcess(varnel::kExitError);
+  }
 }

@@ -1,24 +1,32 @@
 #include "export/ClosePool.h"
 
+#include <algorithm>
+#include <new>
+#include <system_error>
+
 namespace varnel {
 
 namespace {
 
-// Measured with install_vs_tar's slow-close mode; see docs/ARCHITECTURE.md.
+// Measured with install_vs_tar's slow-close mode; see docs/ARCHITECTURE.md. The bound is 64
+// files waiting and 4 in the hands of each thread.
 constexpr std::size_t kThreads = 8;
-constexpr std::size_t kQueued = 64;
+constexpr std::size_t kMostOpen = 96;
 constexpr std::size_t kBatch = 8;
 
 }  // namespace
 
-ClosePool::ClosePool() : ClosePool(kThreads, kQueued, kBatch) {}
+ClosePool::ClosePool() : ClosePool(kThreads, kMostOpen, kBatch) {}
 
-ClosePool::ClosePool(std::size_t threads, std::size_t queued, std::size_t batch)
+ClosePool::ClosePool(std::size_t mostOpen)
+    : ClosePool(kThreads, std::min(mostOpen, kMostOpen), kBatch) {}
+
+ClosePool::ClosePool(std::size_t threads, std::size_t mostOpen, std::size_t batch)
     : threadCount_(threads == 0 ? 1 : threads),
-      queued_(queued == 0 ? 1 : queued),
-      batch_(batch == 0        ? 1
-             : batch > queued_ ? queued_
-                               : batch) {}
+      mostOpen_(mostOpen == 0 ? 1 : mostOpen),
+      batch_(batch == 0          ? 1
+             : batch > mostOpen_ ? mostOpen_
+                                 : batch) {}
 
 ClosePool::~ClosePool() {
   {
@@ -31,14 +39,35 @@ ClosePool::~ClosePool() {
 
 std::size_t ClosePool::Close(std::unique_ptr<platform::File> file) {
   std::unique_lock<std::mutex> hold(mutex_);
-  if (threads_.empty()) {
-    threads_.reserve(threadCount_);
-    for (std::size_t i = 0; i < threadCount_; ++i) threads_.emplace_back([this] { Work(); });
+  if (!started_) {
+    started_ = true;
+    // As many threads as can be started: one that cannot (no memory for its stack) is done
+    // without.
+    try {
+      threads_.reserve(threadCount_);
+      for (std::size_t i = 0; i < threadCount_; ++i) threads_.emplace_back([this] { Work(); });
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
+    }
   }
-  if (queue_.size() >= queued_) {
+  if (threads_.empty()) {
+    // No thread at all: the file is closed here, now.
+    const std::size_t ticket = ++handed_;
+    hold.unlock();
+    platform::Status status = file->Close();
+    file.reset();
+    hold.lock();
+    if (!status.ok()) {
+      failed_.push_back({ticket, std::move(status)});
+      failedCount_.store(failed_.size(), std::memory_order_release);
+    }
+    ++closed_;
+    return ticket;
+  }
+  if (handed_ - closed_ >= mostOpen_) {
     ++waiting_;
     work_.notify_all();
-    room_.wait(hold, [this] { return queue_.size() < queued_; });
+    room_.wait(hold, [this] { return handed_ - closed_ < mostOpen_; });
     --waiting_;
   }
   const std::size_t ticket = ++handed_;
@@ -82,7 +111,6 @@ void ClosePool::Work() {
         taken.push_back(std::move(queue_.front()));
         queue_.pop_front();
       }
-      if (waiting_ > 0) room_.notify_all();
       hold.unlock();
       for (auto& [ticket, file] : taken) {
         if (platform::Status status = file->Close(); !status.ok())
@@ -95,7 +123,10 @@ void ClosePool::Work() {
       closed_ += taken.size();
       taken.clear();
       failed.clear();
-      if (closed_ == handed_ && waiting_ > 0) done_.notify_all();
+      if (waiting_ > 0) {
+        room_.notify_all();
+        if (closed_ == handed_) done_.notify_all();
+      }
     }
   }
 }

@@ -9,8 +9,10 @@
 // server), so the threads are woken a batch of files at a time: a sleeping thread is woken when
 // the queue holds a whole batch, or when someone waits for the closes. A thread awake takes
 // files until the queue is empty, so when closes are slow the queue fills and wakes the others.
-// The queue is bounded: a writer faster than the closes waits for room, so the open handles
-// stay few. The threads start with the first file handed over.
+// The files handed over and not yet closed (waiting or being closed) are bounded: a writer
+// faster than the closes waits for room, so the open handles stay few, and within the process's
+// limit on them. The threads start with the first file handed over; where none can be started
+// (no memory left for a stack), each file is closed as it is handed over.
 #pragma once
 
 #include <atomic>
@@ -36,16 +38,20 @@ class ClosePool {
   };
 
   // The run's pool: see "Closing off the writing thread" in docs/ARCHITECTURE.md for how its
-  // threads, queue and batch were chosen.
+  // threads, bound and batch were chosen; with `mostOpen`, it holds no more files open at once
+  // than that either.
   ClosePool();
-  ClosePool(std::size_t threads, std::size_t queued, std::size_t batch);
+  explicit ClosePool(std::size_t mostOpen);
+  // `mostOpen`: files handed over and not yet closed; a batch is at most that many.
+  ClosePool(std::size_t threads, std::size_t mostOpen, std::size_t batch);
   // Closes every file still queued, then ends the threads.
   ~ClosePool();
   ClosePool(const ClosePool&) = delete;
   ClosePool& operator=(const ClosePool&) = delete;
 
-  // Hands `file` over to be closed on one of the pool's threads, waiting while the queue is
-  // full. Returns the ticket a failure will carry (1, 2, ... in the order handed over).
+  // Hands `file` over to be closed on one of the pool's threads, waiting while the pool holds
+  // as many files as it may. Returns the ticket a failure will carry (1, 2, ... in the order
+  // handed over).
   std::size_t Close(std::unique_ptr<platform::File> file);
   // The closes that failed since the last call; with `wait`, once every file handed over so far
   // has been closed.
@@ -55,11 +61,11 @@ class ClosePool {
   void Work();
 
   const std::size_t threadCount_;
-  const std::size_t queued_;
+  const std::size_t mostOpen_;
   const std::size_t batch_;
   std::mutex mutex_;
   std::condition_variable work_;  // a batch queued, someone waits, or the pool ends
-  std::condition_variable room_;  // a file taken off a full queue
+  std::condition_variable room_;  // a file closed while the pool was full
   std::condition_variable done_;  // the last file handed over closed
   std::deque<std::pair<std::size_t, std::unique_ptr<platform::File>>> queue_;
   std::vector<Failed> failed_;
@@ -68,6 +74,7 @@ class ClosePool {
   std::size_t closed_ = 0;                   // closes finished
   std::size_t waiting_ = 0;                  // callers waiting for room or for the closes
   bool ending_ = false;
+  bool started_ = false;  // the threads were started, as many as could be
   std::vector<std::thread> threads_;
 };
 

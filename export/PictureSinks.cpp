@@ -10,7 +10,7 @@
 namespace varnel {
 
 FileSink::FileSink(platform::FileSystem& files, bool repair)
-    : files_(files), repair_(repair), ahead_(&PrepareFile) {}
+    : files_(files), repair_(repair), ahead_(&PrepareFile), closes_(files.FilesToKeepOpen()) {}
 
 WriteOutcome FileSink::Write(const PlannedWrite& write, const forms::TGraphic& graphic) {
   // A file still being closed is finished before its path is looked at or written again,
@@ -28,8 +28,10 @@ WriteOutcome FileSink::Write(const PlannedWrite& write, const forms::TGraphic& g
       verdict = UnpackAhead::Verdict::kUnknown;
     if (verdict == UnpackAhead::Verdict::kRight) return WriteOutcome::kAlreadyRight;
     // Read as a file of the tree: a link, a folder or anything unreadable at the path is not
-    // right, and is replaced as a plain run would replace it.
-    if (verdict == UnpackAhead::Verdict::kUnknown && files_.ReadFile(write.path, found_).ok() &&
+    // right, and is replaced as a plain run would replace it; nor is a file of another length,
+    // which is not read.
+    if (verdict == UnpackAhead::Verdict::kUnknown &&
+        files_.ReadFile(write.path, graphic.FileSize(), found_).ok() &&
         forms::HoldsFile(graphic, found_, scratch_))
       return WriteOutcome::kAlreadyRight;
     Changed(folded);
@@ -79,15 +81,18 @@ UnpackAhead::Verdict FileSink::CheckAhead(const ComingWrite& write, std::size_t 
   platform::FileSystem& reader = onWriter ? *writerReader_ : *lanes_[lane - 1].reader;
   std::vector<std::uint8_t>& found = onWriter ? found_ : lanes_[lane - 1].found;
   std::vector<std::uint8_t>& scratch = onWriter ? scratch_ : lanes_[lane - 1].scratch;
-  const platform::Status read = reader.ReadFile(write.path, found);
+  // A file longer than the one the write makes is not read: its length alone says it is not
+  // right.
+  const platform::Status read = reader.ReadFile(write.path, write.graphic.FileSize(), found);
   if (read.ok())
     return forms::HoldsFile(write.graphic, found, scratch) ? UnpackAhead::Verdict::kRight
                                                            : UnpackAhead::Verdict::kWrong;
-  // Nothing there is plainly not right. Any other failure of the reader (a link, a folder,
-  // something it may not read, a fault) is left to the writer, which reads that path again
-  // itself and acts on what it finds, as it would without a reader.
+  // Nothing there, or a file too long, is plainly not right. Any other failure of the reader
+  // (a link, a folder, something it may not read, a fault) is left to the writer, which reads
+  // that path again itself and acts on what it finds, as it would without a reader.
   if (read.code() == platform::SysError::kFileNotFound ||
-      read.code() == platform::SysError::kPathNotFound)
+      read.code() == platform::SysError::kPathNotFound ||
+      read.code() == platform::SysError::kFileTooLarge)
     return UnpackAhead::Verdict::kWrong;
   return UnpackAhead::Verdict::kUnknown;
 }

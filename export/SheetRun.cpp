@@ -33,10 +33,12 @@ TSheet::TSheet(std::string className, const RunContext& context)
     try {
       formcreate();
     } catch (const std::exception& error) {
+      // Said as the run says its errors: memory that ran out is "not enough memory".
+      const forms::Exception plain = forms::Plainly(error);
       SettleCloses(true);
-      context_.events.SheetEnded(className_, written_, &error);
+      context_.events.SheetEnded(className_, written_, &plain);
       ShowCloseFailures();
-      throw;
+      throw plain;
     }
     SettleCloses(true);
     context_.events.SheetEnded(className_, written_, nullptr);
@@ -141,14 +143,13 @@ void TSheet::Save(const char* primitive, const forms::TImage& component, Slot sl
   try {
     outcome = context_.sink.Write(write, *graphic);
   } catch (const std::exception& error) {
-    context_.events.FileFailed(write, error);
+    const forms::Exception plain = forms::Plainly(error);
+    context_.events.FileFailed(write, plain);
     // The same message, with the file and picture it was about for the record.
     std::string detail = "file " + context_.files.FullPath(path) + ", picture " + className_ + " " +
                          component.Name + "." + SlotName(slot);
-    if (const auto* ours = dynamic_cast<const forms::Exception*>(&error);
-        ours != nullptr && !ours->Detail().empty())
-      detail += ": " + ours->Detail();
-    throw forms::Exception(error.what(), detail);
+    if (!plain.Detail().empty()) detail += ": " + plain.Detail();
+    throw forms::Exception(plain.what(), detail);
   }
   if (outcome == WriteOutcome::kAlreadyRight) {
     context_.events.FileAlreadyRight(write);

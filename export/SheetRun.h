@@ -143,9 +143,10 @@ void CreateSheetGuarded(forms::TApplication& app, S*& variable, const RunContext
   try {
     app.CreateForm(variable, context);
   } catch (const std::exception& error) {
-    context.events.SheetNotLoaded(S::kClassName, error);
+    const forms::Exception plain = forms::Plainly(error);
+    context.events.SheetNotLoaded(S::kClassName, plain);
     app.ShowException(
-        forms::Exception("Cannot load sheet " + std::string(S::kClassName) + ": " + error.what()));
+        forms::Exception("Cannot load sheet " + std::string(S::kClassName) + ": " + plain.what()));
   }
 }
 

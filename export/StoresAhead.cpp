@@ -1,5 +1,6 @@
 #include "export/StoresAhead.h"
 
+#include <system_error>
 #include <utility>
 
 #include "platform/Text.h"
@@ -8,7 +9,13 @@ namespace varnel {
 
 StoresAhead::StoresAhead(std::vector<std::string> names, Loader load)
     : names_(std::move(names)), load_(std::move(load)) {
-  if (!names_.empty()) worker_ = std::thread([this] { Work(); });
+  if (names_.empty()) return;
+  try {
+    worker_ = std::thread([this] { Work(); });
+  } catch (const std::system_error&) {
+    // No thread to be had (no memory for its stack): every store is loaded when taken.
+    stop_ = true;
+  }
 }
 
 StoresAhead::~StoresAhead() {

@@ -8,6 +8,8 @@
 // are held than without loading ahead. A store asked for out of the expected order is loaded on
 // the asking thread, as if there were no loading ahead; so is every store after it. A store
 // that fails to load raises the same error when taken as it would have raised loaded there.
+// Where no thread can be started (no memory left for its stack), every store is loaded when
+// taken.
 #pragma once
 
 #include <condition_variable>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <system_error>
 #include <utility>
 
 namespace varnel {
@@ -27,8 +28,13 @@ void UnpackAhead::Start(const std::vector<ComingWrite>& coming, Check check, std
   stop_ = false;
   const std::size_t threads =
       std::min(check_ ? std::max<std::size_t>(checkers, 1) : 1, coming_.size());
-  for (std::size_t lane = 1; lane <= threads; ++lane)
-    workers_.emplace_back([this, lane] { Work(lane); });
+  // A thread that cannot be started (no memory left for its stack) is done without: the
+  // writer prepares and checks what no thread takes.
+  try {
+    for (std::size_t lane = 1; lane <= threads; ++lane)
+      workers_.emplace_back([this, lane] { Work(lane); });
+  } catch (const std::system_error&) {
+  }
 }
 
 void UnpackAhead::Stop() {

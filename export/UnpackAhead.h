@@ -64,7 +64,8 @@ class UnpackAhead {
 
   // Starts preparing the packed ones among `coming`, in this order, on one thread, or with
   // `check` checking all of them on `checkers` threads and preparing the packed ones not
-  // already right; ends an earlier start.
+  // already right; ends an earlier start. Threads that cannot be started are done without:
+  // the writer prepares and checks what no thread takes.
   void Start(const std::vector<ComingWrite>& coming, Check check = nullptr,
              std::size_t checkers = 1);
   // Ends the preparing and drops whatever was prepared and not taken.

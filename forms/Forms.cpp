@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <iterator>
+#include <new>
+#include <system_error>
 #include <utility>
 
+#include "platform/FileSystem.h"
 #include "platform/Text.h"
 
 namespace forms {
@@ -58,6 +61,27 @@ unsigned SetValue(const std::pair<const char*, unsigned> (&names)[N], std::strin
 }
 
 }  // namespace
+
+std::string MessageOf(const std::exception& error) {
+  using platform::SysError;
+  if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr)
+    return platform::WindowsErrorText(SysError::kNotEnoughMemory);
+  if (const auto* system = dynamic_cast<const std::system_error*>(&error)) {
+    const std::error_code code = system->code();
+    // A thread that cannot be started (EAGAIN) lacks memory for its stack, or the system's
+    // room for one more thread.
+    if (code == std::errc::not_enough_memory || code == std::errc::resource_unavailable_try_again)
+      return platform::WindowsErrorText(SysError::kNotEnoughMemory);
+    if (code == std::errc::too_many_files_open || code == std::errc::too_many_files_open_in_system)
+      return platform::WindowsErrorText(SysError::kTooManyOpenFiles);
+  }
+  return error.what();
+}
+
+Exception Plainly(const std::exception& error) {
+  if (const auto* ours = dynamic_cast<const Exception*>(&error)) return *ours;
+  return Exception(MessageOf(error));
+}
 
 std::string WithFullStop(std::string message) {
   if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') message += '.';
@@ -364,7 +388,7 @@ void TApplication::Run() {
 
 void TApplication::ShowException(const std::exception& error) {
   failed_ = true;
-  const std::string text = WithFullStop(error.what());
+  const std::string text = WithFullStop(MessageOf(error));
   const auto* ours = dynamic_cast<const Exception*>(&error);
   const std::string detail = ours != nullptr ? ours->Detail() : std::string();
   if (OnException) OnException(text, detail);

@@ -46,6 +46,16 @@ class Exception : public std::runtime_error {
   std::string detail_;
 };
 
+// The text an error shows: its own message, except where the system ran out of something and
+// the library's message would not say so plainly (std::bad_alloc, a thread that could not be
+// started, no descriptor left): then "not enough memory" or "too many open files" in the words
+// Windows uses for them.
+std::string MessageOf(const std::exception& error);
+
+// The error as the run's own: a forms::Exception as it is, any other with MessageOf as its
+// message.
+Exception Plainly(const std::exception& error);
+
 // Thrown by a test's process-exit hook in place of ending the process. It is no
 // `std::exception`, so no guard and no error box ever takes it.
 struct ProcessExit {

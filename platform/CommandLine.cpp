@@ -26,7 +26,11 @@ std::vector<std::string> SplitWindowsCommandLine(std::string_view line) {
     if (!first && RestOfLine(line, i)) {
       std::size_t end = line.size();
       while (end > i && Blank(line[end - 1])) --end;
-      args.emplace_back(line.substr(i, end - i));
+      std::string_view folder = line.substr(i + 3, end - i - 3);
+      // One pair of quotes around the whole folder is taken off: no Windows name holds a quote.
+      if (folder.size() >= 2 && folder.front() == '"' && folder.find('"', 1) == folder.size() - 1)
+        folder = folder.substr(1, folder.size() - 2);
+      args.push_back(std::string(line.substr(i, 3)) + std::string(folder));
       break;
     }
     std::string arg;

@@ -21,7 +21,9 @@ namespace platform {
 //   run on over the following switches.)
 // - An argument beginning with /D= (any letter case, not quoted) takes the rest of the line as
 //   it stands, spaces included and trailing spaces left out: /D=C:\Sistemas Varnel\vexon7 as
-//   the last argument needs no quotes.
+//   the last argument needs no quotes. One pair of quotes around the whole folder is taken off
+//   (/D="C:\Sistemas Varnel\vexon7" is the same folder), since no Windows name holds a quote;
+//   any other quote stays where it is.
 //
 // The program's name is taken off by the same rule.
 std::vector<std::string> SplitWindowsCommandLine(std::string_view line);

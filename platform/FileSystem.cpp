@@ -10,6 +10,9 @@ std::string WindowsErrorText(SysError code) {
       return "The system cannot find the file specified.";
     case SysError::kPathNotFound:
       return "The system cannot find the path specified.";
+    case SysError::kTooManyOpenFiles:
+      // Windows says "The system cannot open the file." alone; the cause is said plainly.
+      return "The system cannot open the file: too many open files.";
     case SysError::kAccessDenied:
       return "Access is denied.";
     case SysError::kNotEnoughMemory:
@@ -38,6 +41,8 @@ std::string WindowsErrorText(SysError code) {
       return "Cannot create a file when that file already exists.";
     case SysError::kFilenameTooLong:
       return "The filename or extension is too long.";
+    case SysError::kFileTooLarge:
+      return "The file size exceeds the limit allowed and cannot be saved.";
   }
   return "Unknown error " + std::to_string(static_cast<std::uint32_t>(code)) + ".";
 }

@@ -11,6 +11,7 @@
 // reported by whoever received it.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -26,6 +27,7 @@ enum class SysError : std::uint32_t {
   kNone = 0,
   kFileNotFound = 2,       // ERROR_FILE_NOT_FOUND
   kPathNotFound = 3,       // ERROR_PATH_NOT_FOUND
+  kTooManyOpenFiles = 4,   // ERROR_TOO_MANY_OPEN_FILES
   kAccessDenied = 5,       // ERROR_ACCESS_DENIED
   kNotEnoughMemory = 8,    // ERROR_NOT_ENOUGH_MEMORY
   kWriteFault = 29,        // ERROR_WRITE_FAULT
@@ -40,6 +42,7 @@ enum class SysError : std::uint32_t {
   kDirNotEmpty = 145,      // ERROR_DIR_NOT_EMPTY
   kAlreadyExists = 183,    // ERROR_ALREADY_EXISTS
   kFilenameTooLong = 206,  // ERROR_FILENAME_EXCED_RANGE
+  kFileTooLarge = 223,     // ERROR_FILE_TOO_LARGE
 };
 
 // The outcome of a call: success, or a Windows error code with the system's text for it.
@@ -175,8 +178,14 @@ class FileSystem {
 
   // The names in a folder (files and folders, without "." and ".."), in no particular order.
   virtual Status ListDirectory(const std::string& path, std::vector<std::string>& names) = 0;
-  // The whole content of a file; an error when any part of it cannot be read.
-  virtual Status ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes) = 0;
+  // The whole content of a regular file of at most `limit` bytes; an error when any part of it
+  // cannot be read. A longer file is not read at all: its length, as the system gives it (64
+  // bits on every build), is compared with `limit` before anything is allocated, and it fails
+  // with kFileTooLarge. So a file of any size standing where a small one is expected (a sparse
+  // file of terabytes costs its maker nothing) costs one look at its length. A file that grows
+  // while it is read is read up to the length it had.
+  virtual Status ReadFile(const std::string& path, std::uint64_t limit,
+                          std::vector<std::uint8_t>& bytes) = 0;
 
   // The path made absolute and normalised in Windows form: "/" become "\", doubled separators
   // single, "." and ".." resolved.
@@ -192,6 +201,13 @@ class FileSystem {
   // It does not hear of a later Confine. Null where that is not offered: callers then read
   // through this file system, on its thread.
   virtual std::unique_ptr<FileSystem> OpenReader() { return nullptr; }
+  // How many files a caller may hold open at once besides what this file system keeps open
+  // itself (the run's close pool holds no more): where the process may have only so many open
+  // (ulimit -n), a share of what is left after the run's own few. A number no run reaches where
+  // there is no such limit.
+  virtual std::size_t FilesToKeepOpen() { return kManyFiles; }
+  static constexpr std::size_t kManyFiles = 1 << 20;
+
   // A failure with `code` and this system's text for it.
   Status Error(SysError code) { return Status::Error(code, ErrorText(code)); }
 };
@@ -229,11 +245,13 @@ class FileSystemWrapper : public FileSystem {
   Status ListDirectory(const std::string& path, std::vector<std::string>& names) override {
     return target_.ListDirectory(path, names);
   }
-  Status ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes) override {
-    return target_.ReadFile(path, bytes);
+  Status ReadFile(const std::string& path, std::uint64_t limit,
+                  std::vector<std::uint8_t>& bytes) override {
+    return target_.ReadFile(path, limit, bytes);
   }
   std::string FullPath(const std::string& path) override { return target_.FullPath(path); }
   std::string ErrorText(SysError code) override { return target_.ErrorText(code); }
+  std::size_t FilesToKeepOpen() override { return target_.FilesToKeepOpen(); }
   // None: a reader of the target's own would read past whatever this wrapper changes.
   std::unique_ptr<FileSystem> OpenReader() override { return nullptr; }
 
@@ -244,5 +262,34 @@ class FileSystemWrapper : public FileSystem {
 // The text Windows gives for a code (the English wording); "Unknown error N." for others. The
 // POSIX file system and the test doubles use it; the Win32 one asks the system instead.
 std::string WindowsErrorText(SysError code);
+
+// The common part of ReadFile: reads a file whose length the system gave as `length`, when that
+// is at most `limit`, into `bytes`, by `read(buffer, size, got)` (which reads up to `size` bytes
+// at the file's position, `got` 0 at its end), in pieces of at most `piece` bytes. A longer file
+// fails with kFileTooLarge from `files` before anything is allocated. The file is read up to
+// the length looked at: one that shrank meanwhile is read as it is now, one that grew, as it was.
+template <typename Read>
+Status ReadUpTo(FileSystem& files, std::uint64_t length, std::uint64_t limit,
+                std::vector<std::uint8_t>& bytes, Read&& read,
+                std::size_t piece = std::size_t{1} << 20) {
+  bytes.clear();
+  // Compared as 64 bits before anything becomes a size_t: on a 32-bit build a length of 4 GiB
+  // and more would otherwise be cut to its low 32 bits.
+  if (length > limit || length > static_cast<std::uint64_t>(SIZE_MAX))
+    return files.Error(SysError::kFileTooLarge);
+  bytes.resize(static_cast<std::size_t>(length));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    std::size_t got = 0;
+    if (Status s = read(bytes.data() + done, std::min(bytes.size() - done, piece), got); !s.ok()) {
+      bytes.clear();
+      return s;
+    }
+    if (got == 0) break;  // the file is shorter now than when it was looked at
+    done += got;
+  }
+  bytes.resize(done);
+  return Status();
+}
 
 }  // namespace platform

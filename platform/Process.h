@@ -18,6 +18,14 @@ void IgnoreBrokenPipes();
 // heap gives large blocks back by itself.
 void GiveLargeBuffersBack();
 
+// Keeps the address space the process reserves small, so that a run works under a limit on it
+// (ulimit -v; a 64-bit run needs about 28 MB and works in 128 MB): the threads the program
+// starts get stacks of 512 KiB instead of the system's 8 MiB, and every thread allocates from
+// one heap instead of glibc's per-thread arenas, each of which reserves 64 MiB. Called once,
+// at the start of main, before any thread. Nothing to do on Windows, whose threads' stacks and
+// heaps reserve little.
+void ReserveLittleAddressSpace();
+
 // Ends the process at once with `code`, after flushing the standard streams; no destructors,
 // exit handlers or other shutdown processing run.
 [[noreturn]] void ExitProcess(int code);
@@ -28,7 +36,8 @@ void GiveLargeBuffersBack();
 // in a signal handler: it may lock, write and delete. When it returns, the process ends by the
 // same signal with its default action (exit status 128 + N, as shells and service managers
 // expect). A signal ignored when the program started stays ignored. Called once, at the start
-// of main, before any other thread. Nothing to do on Windows.
+// of main, before any other thread; raises std::system_error, the signals left as they were,
+// when no thread can be started. Nothing to do on Windows.
 void StopOnSignals(std::function<void(int signal)> stop);
 
 }  // namespace platform

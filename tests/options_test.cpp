@@ -353,6 +353,14 @@ TEST(WindowsCommandLine, Splitting) {
       {"x.exe /d=C:\\a  \"b\" /S", {"/d=C:\\a  \"b\" /S"}},
       {"x.exe \"/D=C:\\a b\" /S", {"/D=C:\\a b", "/S"}},
       {"x.exe /DIR=c:\\x /D /Dx=1", {"/DIR=c:\\x", "/D", "/Dx=1"}},
+      // /D= with one pair of quotes around the whole folder: taken off; other quotes stay.
+      {"x.exe /S /D=\"e:\\Sistemas Varnel\\vexon7\"", {"/S", "/D=e:\\Sistemas Varnel\\vexon7"}},
+      {"x.exe /D=\"e:\\Sistemas Varnel\\vexon7\\\"  ", {"/D=e:\\Sistemas Varnel\\vexon7\\"}},
+      {"x.exe /D=\"\"", {"/D="}},
+      {"x.exe /D=\"", {"/D=\""}},
+      {"x.exe /D=\"C:\\a b", {"/D=\"C:\\a b"}},
+      {"x.exe /D=\"C:\\a b\" /S", {"/D=\"C:\\a b\" /S"}},
+      {"x.exe /D=\"C:\\a\" \"b\"", {"/D=\"C:\\a\" \"b\""}},
       {"/D=x.exe /S", {"/S"}},
   };
   for (const Case& c : cases)
@@ -509,9 +517,9 @@ TEST(ReadOnlyView, ReadsButNeverChanges) {
   EXPECT_EQ(view.MoveReplace("d:\\a.bmp", "d:\\b.bmp").code(), SysError::kAccessDenied);
   EXPECT_EQ(view.SetCurrentDirectory("d:\\").code(), SysError::kAccessDenied);
   std::vector<std::uint8_t> bytes;
-  ASSERT_TRUE(Ok(view.ReadFile("d:\\A.BMP", bytes)));
+  ASSERT_TRUE(Ok(view.ReadFile("d:\\A.BMP", 3, bytes)));
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "old");
-  EXPECT_EQ(view.ReadFile("d:\\missing.bmp", bytes).code(), SysError::kFileNotFound);
+  EXPECT_EQ(view.ReadFile("d:\\missing.bmp", 3, bytes).code(), SysError::kFileNotFound);
   std::vector<std::string> names;
   ASSERT_TRUE(Ok(view.ListDirectory("d:\\", names)));
   EXPECT_EQ(names, std::vector<std::string>{"a.bmp"});

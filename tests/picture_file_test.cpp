@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "export/PictureCheck.h"
 #include "export/PictureFile.h"
@@ -504,6 +506,80 @@ TEST(FileSink, ClosesFilesWhileTheNextAreWritten) {
   EXPECT_TRUE(held.released);
   EXPECT_EQ(folder.Names(), names);
   EXPECT_EQ(ReadHostFile(folder.Host() / names.front()), jpeg);
+}
+
+// A file system that lets its callers keep only a few files open (as under ulimit -n) and counts
+// the files open at once; each close takes a millisecond, as an antivirus would make it.
+class FewFilesOpen : public platform::FileSystemWrapper {
+ public:
+  FewFilesOpen(platform::FileSystem& target, std::size_t allowed)
+      : FileSystemWrapper(target), allowed_(allowed) {}
+  std::size_t FilesToKeepOpen() override { return allowed_; }
+  platform::Status CreateFile(const std::string& path, bool mustBeNew,
+                              std::unique_ptr<platform::File>& file) override {
+    std::unique_ptr<platform::File> inner;
+    platform::Status created = target().CreateFile(path, mustBeNew, inner);
+    if (!created.ok()) return created;
+    const std::lock_guard<std::mutex> hold(mutex_);
+    mostOpen = std::max(mostOpen, ++open_);
+    file = std::make_unique<Counted>(*this, std::move(inner));
+    return created;
+  }
+  std::size_t mostOpen = 0;
+
+ private:
+  class Counted : public platform::File {
+   public:
+    Counted(FewFilesOpen& fs, std::unique_ptr<platform::File> inner)
+        : fs_(fs), inner_(std::move(inner)) {}
+    ~Counted() override { (void)Close(); }
+    platform::Status WriteParts(std::span<const std::span<const std::uint8_t>> parts) override {
+      return inner_->WriteParts(parts);
+    }
+    platform::Status Flush() override { return inner_->Flush(); }
+    platform::Status Close() override {
+      if (closed_) return platform::Status();
+      closed_ = true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      platform::Status status = inner_->Close();
+      const std::lock_guard<std::mutex> hold(fs_.mutex_);
+      --fs_.open_;
+      return status;
+    }
+
+   private:
+    FewFilesOpen& fs_;
+    std::unique_ptr<platform::File> inner_;
+    bool closed_ = false;
+  };
+  const std::size_t allowed_;
+  std::mutex mutex_;
+  std::size_t open_ = 0;
+};
+
+// The files the sink hands to be closed stay within what the file system lets it keep open, so
+// that a run with few descriptors (ulimit -n 64) never runs out of them: at most that many
+// being closed, and the one being written.
+TEST(FileSink, KeepsNoMoreFilesOpenThanTheFileSystemAllows) {
+  ScratchFolder folder;
+  platform::PosixFileSystem posix;
+  const Bytes jpeg = MakeJpeg(16, 8);
+  for (const std::size_t allowed : {std::size_t{1}, std::size_t{3}, std::size_t{12}}) {
+    SCOPED_TRACE(allowed);
+    FewFilesOpen few(posix, allowed);
+    {
+      FileSink sink(few);
+      for (int i = 0; i < 60; ++i)
+        EXPECT_EQ(sink.Write(WriteTo(folder.Windows() + "/" + std::to_string(allowed) + "-" +
+                                     std::to_string(i) + ".jpg"),
+                             Graphic(jpeg)),
+                  WriteOutcome::kWritten);
+      EXPECT_TRUE(sink.Settle(/*wait=*/true).empty());
+    }
+    EXPECT_LE(few.mostOpen, allowed + 1);
+    EXPECT_GE(few.mostOpen, 1u);
+  }
+  EXPECT_EQ(folder.Names().size(), 180u);
 }
 
 // A close that fails is found after the write returned: the file made new is deleted, and the

@@ -20,6 +20,9 @@ using testing_support::ReadText;
 using testing_support::TempDir;
 using testing_support::WriteText;
 
+// A limit on what ReadFile reads that none of the small files here reaches.
+constexpr std::uint64_t kAnyLength = 1 << 20;
+
 class PosixFileSystemTest : public ::testing::Test {
  protected:
   TempDir tmp;
@@ -265,7 +268,7 @@ TEST_F(PosixFileSystemTest, NoCallReachesThroughALinkBelowTheRoot) {
     EXPECT_EQ(files.MoveReplace(in + "~instalador-1.tmp", in + "pict.txt").code(),
               SysError::kPathNotFound);
     std::vector<std::uint8_t> bytes;
-    EXPECT_FALSE(files.ReadFile(in + "pict.txt", bytes).ok());
+    EXPECT_FALSE(files.ReadFile(in + "pict.txt", kAnyLength, bytes).ok());
     std::vector<std::string> names;
     EXPECT_FALSE(files.ListDirectory(c.folder, names).ok());
     EXPECT_TRUE(names.empty());
@@ -297,7 +300,8 @@ TEST_F(PosixFileSystemTest, LinkAtTheLastNameIsTakenAsItself) {
   EXPECT_EQ(CreateError("d:\\root\\btn\\pet\\a.bmp", true), SysError::kFileExists);
   EXPECT_EQ(CreateError("d:\\root\\btn\\pet\\a.bmp", false), SysError::kAccessDenied);
   std::vector<std::uint8_t> bytes;
-  EXPECT_EQ(files.ReadFile("d:\\root\\btn\\pet\\a.bmp", bytes).code(), SysError::kAccessDenied);
+  EXPECT_EQ(files.ReadFile("d:\\root\\btn\\pet\\a.bmp", kAnyLength, bytes).code(),
+            SysError::kAccessDenied);
 
   Write("d:\\root\\btn\\pet\\a.new", "installed");
   EXPECT_TRUE(Ok(files.MoveReplace("d:\\root\\btn\\pet\\a.new", "d:\\root\\btn\\pet\\a.bmp")));
@@ -319,13 +323,55 @@ TEST_F(PosixFileSystemTest, PipeIsNeitherFileNorWaitedOn) {
   files.Confine("d:\\root");
   EXPECT_EQ(files.Inspect("d:\\root\\btn\\a.bmp").kind, PathKind::kOther);
   std::vector<std::uint8_t> bytes;
-  EXPECT_EQ(files.ReadFile("d:\\root\\btn\\a.bmp", bytes).code(), SysError::kAccessDenied);
+  EXPECT_EQ(files.ReadFile("d:\\root\\btn\\a.bmp", kAnyLength, bytes).code(),
+            SysError::kAccessDenied);
   // A log at a pipe nobody reads is refused at once; one at a device too.
   std::unique_ptr<File> log;
   EXPECT_EQ(files.OpenForAppend("d:\\root\\btn\\a.bmp", log).code(), SysError::kAccessDenied);
   EXPECT_EQ(log, nullptr);
   PosixFileSystem host;
   EXPECT_EQ(host.OpenForAppend("/dev/null", log).code(), SysError::kAccessDenied);
+}
+
+// A file longer than the reader's limit is refused by its length, before anything is read or
+// allocated: a sparse file of 100 GiB (which costs its maker no disk) is turned down at once, by
+// the run's file system and by a reader alike. A file of the limit's length is read whole.
+TEST_F(PosixFileSystemTest, FileLongerThanTheLimitIsNotRead) {
+  fs::create_directories(tmp / "root/btn");
+  WriteText(tmp / "root/btn/right.bmp", "12345");
+  WriteText(tmp / "root/btn/empty.bmp", "");
+  for (const std::uintmax_t length : {std::uintmax_t{6}, std::uintmax_t{100} << 30}) {
+    const fs::path huge = tmp / ("root/btn/long" + std::to_string(length) + ".bmp");
+    WriteText(huge, "12345");
+    fs::resize_file(huge, length);
+  }
+  files.Confine("d:\\root");
+  std::unique_ptr<FileSystem> reader = files.OpenReader();
+  ASSERT_NE(reader, nullptr);
+  struct Case {
+    const char* name;
+    std::uint64_t limit;
+    SysError code;
+    std::size_t read;
+  };
+  const Case cases[] = {
+      {"right.bmp", 5, SysError::kNone, 5},
+      {"right.bmp", 4, SysError::kFileTooLarge, 0},
+      {"right.bmp", 0, SysError::kFileTooLarge, 0},
+      {"empty.bmp", 0, SysError::kNone, 0},
+      {"long6.bmp", 5, SysError::kFileTooLarge, 0},
+      {"long107374182400.bmp", 5, SysError::kFileTooLarge, 0},
+      {"long107374182400.bmp", (std::uint64_t{100} << 30) - 1, SysError::kFileTooLarge, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " limit " + std::to_string(c.limit));
+    for (FileSystem* on : {static_cast<FileSystem*>(&files), reader.get()}) {
+      std::vector<std::uint8_t> bytes(3, 'x');
+      EXPECT_EQ(on->ReadFile("d:\\root\\btn\\" + std::string(c.name), c.limit, bytes).code(),
+                c.code);
+      EXPECT_EQ(bytes.size(), c.read);
+    }
+  }
 }
 
 // With the current folder deleted, a host path ("/srv/vexon7") still names its place; only a
@@ -503,8 +549,8 @@ TEST_F(PosixFileSystemTest, ReaderReadsAsConfinedAndChangesNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     std::vector<std::uint8_t> mine, its;
-    const Status here = files.ReadFile(c.path, mine);
-    const Status there = reader->ReadFile(c.path, its);
+    const Status here = files.ReadFile(c.path, kAnyLength, mine);
+    const Status there = reader->ReadFile(c.path, kAnyLength, its);
     EXPECT_EQ(there.code(), c.code);
     EXPECT_EQ(here.code(), there.code());
     EXPECT_EQ(std::string(its.begin(), its.end()), c.text);
@@ -526,7 +572,7 @@ TEST_F(PosixFileSystemTest, ReaderReadsAsConfinedAndChangesNothing) {
   // no matter to it.
   std::vector<std::uint8_t> bytes;
   files.Confine("d:\\root\\btn\\linked");
-  EXPECT_EQ(reader->ReadFile("d:\\root\\btn\\linked\\c.bmp", bytes).code(),
+  EXPECT_EQ(reader->ReadFile("d:\\root\\btn\\linked\\c.bmp", kAnyLength, bytes).code(),
             SysError::kPathNotFound);
   std::unique_ptr<FileSystem> kept;
   {
@@ -534,7 +580,7 @@ TEST_F(PosixFileSystemTest, ReaderReadsAsConfinedAndChangesNothing) {
     gone.Confine("d:\\root");
     kept = gone.OpenReader();
   }
-  EXPECT_TRUE(Ok(kept->ReadFile("d:\\root\\btn\\pet\\a.bmp", bytes)));
+  EXPECT_TRUE(Ok(kept->ReadFile("d:\\root\\btn\\pet\\a.bmp", kAnyLength, bytes)));
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "lower");
 }
 

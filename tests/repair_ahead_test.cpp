@@ -61,14 +61,15 @@ class WatchedReader : public platform::ReadOnlyFileSystem {
  public:
   WatchedReader(std::unique_ptr<FileSystem> inner, Watch& watch)
       : ReadOnlyFileSystem(*inner), inner_(std::move(inner)), watch_(watch) {}
-  Status ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes) override {
+  Status ReadFile(const std::string& path, std::uint64_t limit,
+                  std::vector<std::uint8_t>& bytes) override {
     std::optional<SysError> failure;
     {
       std::unique_lock lock(watch_.mutex);
       watch_.changed.wait_for(lock, std::chrono::seconds(60), [&] { return !watch_.held; });
       if (auto it = watch_.failing.find(path); it != watch_.failing.end()) failure = it->second;
     }
-    Status status = failure ? Error(*failure) : ReadOnlyFileSystem::ReadFile(path, bytes);
+    Status status = failure ? Error(*failure) : ReadOnlyFileSystem::ReadFile(path, limit, bytes);
     if (failure) bytes.clear();
     std::lock_guard lock(watch_.mutex);
     watch_.read.push_back(path);
@@ -200,27 +201,29 @@ end
   testing_support::TempDir tmp_;
 };
 
-// Files right, different, short, missing, a link or a folder in a file's place, and paths written
-// twice: once over a file read as wrong that the run then made right, once over a file read as
-// right that the run then changed. With every file read ahead before the first write, the
-// repair does exactly what the repair without a reader does.
+// Files right, different, short, far too long (a sparse tail of 100 GiB, which is not read),
+// missing, a link or a folder in a file's place, and paths written twice: once over a file read as
+// wrong that the run then made right, once over a file read as right that the run then changed.
+// With every file read ahead before the first write, the repair does exactly what the repair
+// without a reader does.
 TEST_F(RepairAheadTest, VerdictsReadAheadGiveTheSameRepair) {
   const std::vector<Write> writes = {
-      {"A", "d:\\vexon7\\btn\\pet\\a1.bmp"},  // right
-      {"B", "d:\\vexon7\\btn\\pet\\b1.bmp"},  // other bytes
-      {"Logo", "d:\\vexon7\\btn\\logo.jpg"},  // right, not packed
-      {"C", "d:\\vexon7\\btn\\pet\\c1.bmp"},  // missing
-      {"A", "d:\\vexon7\\btn\\red\\a1.bmp"},  // cut short
-      {"B", "d:\\vexon7\\btn\\red\\b1.bmp"},  // a link to a file with the right bytes
-      {"A", "d:/VEXON7/btn/Red/A1.BMP"},      // written just before: right now
-      {"A", "d:\\vexon7\\btn\\gold\\x.bmp"},  // B's bytes
-      {"B", "d:\\vexon7\\btn\\gold\\x.bmp"},  // right when read, not after the write before
-      {"C", "d:\\vexon7\\btn\\red\\c1.bmp"},  // a folder: the write fails
+      {"A", "d:\\vexon7\\btn\\pet\\a1.bmp"},   // right
+      {"B", "d:\\vexon7\\btn\\pet\\b1.bmp"},   // other bytes
+      {"Logo", "d:\\vexon7\\btn\\logo.jpg"},   // right, not packed
+      {"C", "d:\\vexon7\\btn\\pet\\c1.bmp"},   // missing
+      {"A", "d:\\vexon7\\btn\\red\\a1.bmp"},   // cut short
+      {"B", "d:\\vexon7\\btn\\red\\b1.bmp"},   // a link to a file with the right bytes
+      {"A", "d:/VEXON7/btn/Red/A1.BMP"},       // written just before: right now
+      {"A", "d:\\vexon7\\btn\\gold\\x.bmp"},   // B's bytes
+      {"B", "d:\\vexon7\\btn\\gold\\x.bmp"},   // right when read, not after the write before
+      {"C", "d:\\vexon7\\btn\\gold\\c1.bmp"},  // the right bytes, then 100 GiB (sparse)
+      {"C", "d:\\vexon7\\btn\\red\\c1.bmp"},   // a folder: the write fails
   };
   const std::vector<Outcome> expected = {
       Outcome::kAlreadyRight, Outcome::kWritten, Outcome::kAlreadyRight, Outcome::kWritten,
       Outcome::kWritten,      Outcome::kWritten, Outcome::kAlreadyRight, Outcome::kWritten,
-      Outcome::kWritten,      Outcome::kFailed};
+      Outcome::kWritten,      Outcome::kWritten, Outcome::kFailed};
 
   std::map<bool, std::vector<std::string>> changes;
   for (const bool ahead : {false, true}) {
@@ -239,6 +242,8 @@ TEST_F(RepairAheadTest, VerdictsReadAheadGiveTheSameRepair) {
     WriteHostFile(folder / "outside/b1.bmp", File("B"));
     fs::create_symlink(folder / "outside/b1.bmp", side.Host("btn/red/b1.bmp"));
     WriteHostFile(side.Host("btn/gold/x.bmp"), File("B"));
+    WriteHostFile(side.Host("btn/gold/c1.bmp"), File("C"));
+    fs::resize_file(side.Host("btn/gold/c1.bmp"), File("C").size() + (std::uintmax_t{100} << 30));
     fs::create_directories(side.Host("btn/red/c1.bmp"));
 
     const std::vector<Outcome> outcomes = Repair(side, writes, [&] {
@@ -260,6 +265,7 @@ TEST_F(RepairAheadTest, VerdictsReadAheadGiveTheSameRepair) {
     EXPECT_EQ(ReadHostFile(side.Host("btn/red/b1.bmp")), File("B"));
     EXPECT_EQ(ReadHostFile(folder / "outside/b1.bmp"), File("B"));
     EXPECT_EQ(ReadHostFile(side.Host("btn/gold/x.bmp")), File("B"));
+    EXPECT_EQ(ReadHostFile(side.Host("btn/gold/c1.bmp")), File("C"));
     changes[ahead] = side.Changes();
   }
   EXPECT_EQ(changes[true], changes[false]);

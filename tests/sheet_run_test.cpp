@@ -3,9 +3,13 @@
 // closed sheets, and the marker file.
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <filesystem>
 #include <functional>
+#include <new>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/Proceda.h"
@@ -52,13 +56,17 @@ class TestSink : public PictureSink {
     plan.push_back(write);
     sizes.push_back(graphic.bytes.size());
     liveAtWrite.push_back(LiveSheets());
-    if (write.path == failAt) throw forms::Exception("Cannot create file \"" + write.path + "\"");
+    if (write.path == failAt) {
+      if (failWith) std::rethrow_exception(failWith);
+      throw forms::Exception("Cannot create file \"" + write.path + "\"");
+    }
     return WriteOutcome::kWritten;
   }
   std::vector<PlannedWrite> plan;
   std::vector<std::size_t> sizes;
   std::vector<int> liveAtWrite;
   std::string failAt;
+  std::exception_ptr failWith;  // what the write to failAt raises, when not the usual error
 };
 
 // A sheet whose components are built in code: buttons "<name>" with both looks, plus an empty
@@ -72,6 +80,7 @@ class TestSheet : public TSheet {
   std::function<void(TestSheet&)> body;
   std::function<void(TestSheet&)> sequence = [](TestSheet& t) { t.Run(&TestSheet::criarteste); };
   bool failLoad = false;
+  std::exception_ptr loadFailure;  // what a failing load raises, when not a damaged store
 
   void criarteste() {
     if (body) body(*this);
@@ -81,6 +90,7 @@ class TestSheet : public TSheet {
   }
   void formcreate() override { sequence(*this); }
   void LoadComponents() override {
+    if (failLoad && loadFailure) std::rethrow_exception(loadFailure);
     if (failLoad) throw forms::Exception("Damaged store TTESTE: wrong checksum");
     for (const std::string& name : buttons) {
       auto* tri = Add<TImageTri>(name);
@@ -354,6 +364,55 @@ TEST_F(SheetRunTest, LoadErrorIsReportedAndTheNextSheetRuns) {
   EXPECT_EQ(events.back(), "marker");
   EXPECT_EQ(std::count(events.begin(), events.end(), "B ran"), 0);
   EXPECT_EQ(app.ExitCode(), 1);
+}
+
+// Memory, a thread or a descriptor that runs out raises the library's own error (std::bad_alloc,
+// std::system_error), whose text says nothing to a user ("std::bad_alloc", "Resource temporarily
+// unavailable"): a write or a sheet's load that fails so says "not enough memory" or "too many
+// open files" plainly, and is contained like any other error.
+TEST_F(SheetRunTest, SystemRunningOutIsSaidPlainly) {
+  const std::string memory = "Not enough memory resources are available to process this command.";
+  const std::string files = "The system cannot open the file: too many open files.";
+  struct Case {
+    const char* name;
+    std::exception_ptr error;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"no memory", std::make_exception_ptr(std::bad_alloc()), memory},
+      {"no thread",
+       std::make_exception_ptr(
+           std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again))),
+       memory},
+      {"no descriptor",
+       std::make_exception_ptr(
+           std::system_error(std::make_error_code(std::errc::too_many_files_open))),
+       files},
+      {"another error", std::make_exception_ptr(std::runtime_error("The disk was taken away.")),
+       "The disk was taken away."},
+  };
+  for (const Case& c : cases) {
+    for (const bool atLoad : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (atLoad ? ", at the load" : ", at a write"));
+      events.clear();
+      screen.errors.clear();
+      ConfigureParentAndTwoChildren();
+      sink.failAt = atLoad ? std::string() : "d:\\vexon7\\btn\\clean/cliente2.bmp";
+      sink.failWith = c.error;
+      const std::exception_ptr error = c.error;
+      if (atLoad)
+        configureB = [error](TestSheet& t) {
+          t.failLoad = true;
+          t.loadFailure = error;
+        };
+      stage.Create(sheetA);
+      ASSERT_EQ(screen.errors.size(), 1u);
+      EXPECT_EQ(screen.errors[0].text, atLoad ? "Cannot load sheet testb: " + c.text : c.text);
+      // Contained: the parent went on, C ran and the marker step came.
+      EXPECT_EQ(events.back(), "marker");
+      app.ProcessMessages();
+    }
+  }
 }
 
 void UsesMissingButton(TestSheet& t) {

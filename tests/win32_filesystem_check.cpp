@@ -35,6 +35,9 @@ using platform::SysError;
 
 int failures = 0;
 
+// A limit on what ReadFile reads that none of the small files here reaches.
+constexpr std::uint64_t kAnyLength = 1 << 20;
+
 void Check(bool ok, const std::string& what, const std::string& detail = std::string()) {
   if (!ok) ++failures;
   std::printf("%s %s%s%s\n", ok ? "ok  " : "FAIL", what.c_str(), detail.empty() ? "" : ": ",
@@ -370,6 +373,52 @@ DWORD MakeJunction(const std::string& link, const std::string& target) {
   return error;
 }
 
+// A file whose length is not what a caller expects is refused by its length, as the 64 bits the
+// system gives, before anything is read: the right five bytes followed by 4 GiB of zeros (which a
+// 32-bit build once cut to the five) or by 100 GiB. The files are sparse where the file system
+// can make them so (under Wine, a host's tmpfs or ext4), so they cost no disk.
+void CheckLongFiles(platform::FileSystem& fs, const std::string& dir) {
+  const std::unique_ptr<platform::FileSystem> reader = fs.OpenReader();
+  Check(reader != nullptr, "a file system gives a reader");
+  for (const unsigned long long tail : {4ull << 30, 100ull << 30}) {
+    const std::string path = dir + "\\long" + std::to_string(tail >> 30) + ".bmp";
+    const HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      Check(false, "make " + path);
+      continue;
+    }
+    DWORD done = 0;
+    DeviceIoControl(h, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &done, nullptr);
+    DWORD written = 0;
+    LARGE_INTEGER end;
+    end.QuadPart = static_cast<LONGLONG>(5 + tail);
+    const bool made = WriteFile(h, "12345", 5, &written, nullptr) && written == 5 &&
+                      SetFilePointerEx(h, end, nullptr, FILE_BEGIN) && SetEndOfFile(h);
+    CloseHandle(h);
+    Check(made, "make " + path + ", 5 bytes and " + std::to_string(tail >> 30) + " GiB more");
+    if (!made) continue;
+    for (platform::FileSystem* on : {&fs, reader.get()}) {
+      if (on == nullptr) continue;
+      const std::string who = on == &fs ? "" : " by the reader";
+      std::vector<std::uint8_t> bytes(3, 'x');
+      Refused(on->ReadFile(path, 5, bytes), SysError::kFileTooLarge,
+              "reading 5 bytes of " + path + who);
+      Check(bytes.empty(), "nothing read of " + path + who);
+      Refused(on->ReadFile(path, static_cast<std::uint64_t>(end.QuadPart) - 1, bytes),
+              SysError::kFileTooLarge, "reading one byte less than " + path + " holds" + who);
+    }
+    DeleteFileW(Wide(path).c_str());
+  }
+  WriteRaw(dir + "\\five.bmp", "12345");
+  std::vector<std::uint8_t> bytes;
+  Check(fs.ReadFile(dir + "\\five.bmp", 5, bytes).ok() &&
+            std::string(bytes.begin(), bytes.end()) == "12345",
+        "a file of the limit's length is read whole");
+  Refused(fs.ReadFile(dir + "\\five.bmp", 4, bytes), SysError::kFileTooLarge,
+          "a file one byte longer than the limit");
+}
+
 // A confined file system never reaches through a link below the root: `links` holds root1,
 // root2 and outside as the file comment says.
 void CheckConfinement(const std::string& links) {
@@ -399,12 +448,13 @@ void CheckConfinement(const std::string& links) {
     Refused(fs.MoveReplace(in + "~instalador-1.tmp", in + "pict.txt"), SysError::kPathNotFound,
             "a move" + what);
     std::vector<std::uint8_t> bytes;
-    Check(!fs.ReadFile(in + "pict.txt", bytes).ok(), "no read" + what);
+    Check(!fs.ReadFile(in + "pict.txt", kAnyLength, bytes).ok(), "no read" + what);
     // A reader of its own (a repair's second thread) is confined alike, and only reads.
     const std::unique_ptr<platform::FileSystem> reader = fs.OpenReader();
     Check(reader != nullptr, "a confined file system gives a reader");
     if (reader != nullptr) {
-      Check(!reader->ReadFile(in + "pict.txt", bytes).ok(), "no read by the reader" + what);
+      Check(!reader->ReadFile(in + "pict.txt", kAnyLength, bytes).ok(),
+            "no read by the reader" + what);
       Check(!Create(*reader, c.root + "\\made-by-reader.bmp", true).ok(),
             "the reader creates nothing");
       Check(ReadAll(c.root + "\\made-by-reader.bmp") == "<missing>", "nothing made by the reader");
@@ -425,14 +475,14 @@ void CheckConfinement(const std::string& links) {
           "create-always over a file link");
   Refused(Create(fs, btn + "\\a.bmp", true), SysError::kFileExists, "must-be-new over a file link");
   std::vector<std::uint8_t> bytes;
-  Check(!fs.ReadFile(btn + "\\a.bmp", bytes).ok(), "a file link is not read through");
+  Check(!fs.ReadFile(btn + "\\a.bmp", kAnyLength, bytes).ok(), "a file link is not read through");
   Check(WriteThrough(fs, btn + "\\a.new", "installed", true), "a file beside the link");
   const std::unique_ptr<platform::FileSystem> reader = fs.OpenReader();
-  Check(reader != nullptr && !reader->ReadFile(btn + "\\a.bmp", bytes).ok(),
+  Check(reader != nullptr && !reader->ReadFile(btn + "\\a.bmp", kAnyLength, bytes).ok(),
         "the reader does not read a file link through");
   Check(fs.MoveReplace(btn + "\\a.new", btn + "\\a.bmp"), "a move replaces the file link");
   Check(ReadAll(btn + "\\a.bmp") == "installed", "the link's place holds the moved file");
-  Check(reader != nullptr && reader->ReadFile(btn + "\\a.bmp", bytes).ok() &&
+  Check(reader != nullptr && reader->ReadFile(btn + "\\a.bmp", kAnyLength, bytes).ok() &&
             std::string(bytes.begin(), bytes.end()) == "installed",
         "the reader reads the plain file below the root");
   Check(Snapshot(outside) == before, "nothing outside the roots changed");
@@ -476,7 +526,7 @@ void CheckFileLinks(const std::string& links) {
       Refused(Create(fs, c.path, false), SysError::kAccessDenied,
               std::string("create-always over ") + c.name);
       std::vector<std::uint8_t> bytes;
-      Check(!fs.ReadFile(c.path, bytes).ok() && bytes.empty(),
+      Check(!fs.ReadFile(c.path, kAnyLength, bytes).ok() && bytes.empty(),
             std::string("no read through ") + c.name);
     }
     Check(fs.Inspect(root + "\\btn\\a.bmp").kind == PathKind::kLink,
@@ -526,7 +576,7 @@ void CheckFileLinks(const std::string& links) {
     Check(fs.Inspect(root + "\\BTN\\X.BMP").kind == PathKind::kFile,
           "inspected as a file, in any case");
     std::vector<std::uint8_t> bytes;
-    Check(fs.ReadFile(root + "\\btn\\x.bmp", bytes).ok() &&
+    Check(fs.ReadFile(root + "\\btn\\x.bmp", kAnyLength, bytes).ok() &&
               std::string(bytes.begin(), bytes.end()) == "again",
           "read back");
     Check(fs.DeleteFile(root + "\\btn\\x.bmp"), "deleted");
@@ -649,6 +699,7 @@ int main(int argc, char** argv) {
   CheckNonAnsiFolder(fs, dir);
   CheckLongPaths(fs, dir);
   CheckErrorTexts(fs);
+  CheckLongFiles(fs, dir);
   CheckJunctions(dir);
   if (argc > 2) {
     CheckConfinement(fs.FullPath(argv[2]));

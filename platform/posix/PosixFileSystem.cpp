@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -167,8 +168,25 @@ PosixFileSystem::PosixFileSystem(std::map<char, std::string> drives, unsigned um
       umask_(umask),
       fileMode_((0666 & ~umask) | 0600),
       folderMode_((0777 & ~umask) | 0700),
-      ownerMasked_((umask & 0700) != 0) {
+      ownerMasked_((umask & 0700) != 0),
+      foldersKept_(std::min(kFolderHandles, SpareDescriptors() / 4)) {
   if (drives_.empty()) drives_.emplace('z', std::string(1, '/'));
+}
+
+std::size_t PosixFileSystem::SpareDescriptors() {
+  // What a run opens besides: the standard streams, the log and the report, the lock with its
+  // folder, each file system's root and a folder opened for one call, a file being written, a
+  // temporary one and one being read on each reading thread.
+  constexpr rlim_t kRunsOwn = 24;
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+      limit.rlim_cur > kManyFiles)
+    return kManyFiles;
+  return limit.rlim_cur > kRunsOwn ? static_cast<std::size_t>(limit.rlim_cur - kRunsOwn) : 0;
+}
+
+std::size_t PosixFileSystem::FilesToKeepOpen() {
+  return std::max<std::size_t>(1, SpareDescriptors() / 2);
 }
 
 PosixFileSystem::~PosixFileSystem() {
@@ -190,7 +208,7 @@ void PosixFileSystem::ForgetFolders() {
 
 int PosixFileSystem::FolderHandle(const std::string& folder) {
   if (auto known = folderHandles_.find(folder); known != folderHandles_.end()) return known->second;
-  if (folderHandles_.size() >= kFolderHandles) return -1;
+  if (!KeepsMoreFolders()) return -1;
   const int handle = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (handle >= 0) folderHandles_.emplace(folder, handle);
   return handle;
@@ -225,6 +243,9 @@ Status PosixFileSystem::ErrnoError(int error, bool pathNotFound) {
       return Error(SysError::kSharingViolation);
     case ENOMEM:
       return Error(SysError::kNotEnoughMemory);
+    case EMFILE:
+    case ENFILE:
+      return Error(SysError::kTooManyOpenFiles);
     case EIO:
       return Error(SysError::kReadFault);
     default:
@@ -397,7 +418,7 @@ Status PosixFileSystem::ResolveBelowRoot(const Parsed& parsed, Place& place, boo
         break;
       }
       host = JoinHost(host, name);
-      if (rootFolders_.size() < kFolderHandles) {
+      if (KeepsMoreFolders()) {
         rootFolders_.emplace(key, OpenFolder{next, host});
         place.kept = true;
       } else {
@@ -862,7 +883,8 @@ Status PosixFileSystem::ListDirectory(const std::string& path, std::vector<std::
   return Status();
 }
 
-Status PosixFileSystem::ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
+Status PosixFileSystem::ReadFile(const std::string& path, std::uint64_t limit,
+                                 std::vector<std::uint8_t>& bytes) {
   bytes.clear();
   int error = 0, fd = -1;
   const auto open = [&](Place& place) {
@@ -882,28 +904,26 @@ Status PosixFileSystem::ReadFile(const std::string& path, std::vector<std::uint8
     return Error(SysError::kAccessDenied);
   }
   // A read that fails part-way is an error, never a file cut short.
-  bytes.resize(static_cast<std::size_t>(st.st_size));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int failure = errno;
-      ::close(fd);
-      bytes.clear();
-      return ErrnoError(failure, false);
-    }
-    if (n == 0) break;  // the file is shorter now than when it was looked at
-    done += static_cast<std::size_t>(n);
-  }
+  const Status read = ReadUpTo(*this, static_cast<std::uint64_t>(st.st_size), limit, bytes,
+                               [&](std::uint8_t* into, std::size_t size, std::size_t& got) {
+                                 for (;;) {
+                                   const ssize_t n = ::read(fd, into, size);
+                                   if (n >= 0) {
+                                     got = static_cast<std::size_t>(n);
+                                     return Status();
+                                   }
+                                   if (errno != EINTR) return ErrnoError(errno, false);
+                                 }
+                               });
   ::close(fd);
-  bytes.resize(done);
-  return Status();
+  return read;
 }
 
 std::unique_ptr<FileSystem> PosixFileSystem::OpenReader() {
   auto reader = std::make_unique<PosixFileSystem>(drives_, umask_);
   reader->reader_ = true;
+  // A run has up to four readers beside its own file system.
+  reader->foldersKept_ = std::min(kFolderHandles, SpareDescriptors() / 16);
   // The root as Confine settled it (in the current directory's spelling), opened afresh by
   // the reader when it first needs it.
   reader->confined_ = confined_;

@@ -53,9 +53,12 @@ class PosixFileSystem : public FileSystem {
   Status DeleteFile(const std::string& path) override;
   Status FlushFileSystem(const std::string& path) override;
   Status ListDirectory(const std::string& path, std::vector<std::string>& names) override;
-  Status ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes) override;
+  Status ReadFile(const std::string& path, std::uint64_t limit,
+                  std::vector<std::uint8_t>& bytes) override;
   std::string FullPath(const std::string& path) override;
   std::string ErrorText(SysError code) override;
+  // Half of the descriptors the process may still open beside the run's own few (ulimit -n).
+  std::size_t FilesToKeepOpen() override;
   // A PosixFileSystem of its own behind a read-only view: the same drives and the same confined
   // root, none of the folders found or listed here (it finds and lists them itself).
   std::unique_ptr<FileSystem> OpenReader() override;
@@ -126,12 +129,22 @@ class PosixFileSystem : public FileSystem {
   // Handles on the folders files were created in: a file is then created by its name alone,
   // and the system does not walk the whole path again for each of thousands of files.
   std::unordered_map<std::string, int> folderHandles_;
+  // At most this many folder handles are kept, here and in rootFolders_ together: 64, or fewer
+  // where the process may have only a few descriptors open (ulimit -n), a reader fewer still.
   static constexpr std::size_t kFolderHandles = 64;
+  std::size_t foldersKept_;
+  bool KeepsMoreFolders() const {
+    return folderHandles_.size() + rootFolders_.size() < foldersKept_;
+  }
+  // What is left of the process's descriptors after the run's own few, as the run is divided:
+  // half for the files its close pool holds, a quarter for the folders the run's file system
+  // keeps, a sixteenth for each reader's.
+  static std::size_t SpareDescriptors();
 
   // The confined root: its drive and names (as the current directory spells them when it is
   // the current directory or one of its parents), and once opened, a handle on it and its host
   // path. Folders below it are kept open by their names below the root as spelled, with their
-  // host paths (at most kFolderHandles; more are opened for the one call).
+  // host paths (at most foldersKept_ with those outside; more are opened for the one call).
   bool confined_ = false;
   char rootDrive_ = 0;
   std::vector<std::string> rootNames_;

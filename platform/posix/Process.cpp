@@ -19,6 +19,22 @@ void GiveLargeBuffersBack() {
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 }
 
+void ReserveLittleAddressSpace() {
+  // The program's own threads run short call chains (reading, unpacking, closing, loading a
+  // store, the stop): a small stack is plenty, and each thread reserved the system's 8 MiB.
+  constexpr std::size_t kThreadStack = 512 * 1024;
+  pthread_attr_t attributes;
+  if (::pthread_attr_init(&attributes) == 0) {
+    if (::pthread_attr_setstacksize(&attributes, kThreadStack) == 0)
+      (void)::pthread_setattr_default_np(&attributes);
+    ::pthread_attr_destroy(&attributes);
+  }
+  // A thread's first allocation while another allocates would otherwise make a new arena and
+  // reserve 64 MiB of address space for it, up to eight per processor. The threads allocate
+  // little (a prepared file each, mostly), so sharing one heap costs nothing measurable.
+  mallopt(M_ARENA_MAX, 1);
+}
+
 void ExitProcess(int code) {
   std::fflush(nullptr);
   ::_exit(code);
@@ -33,6 +49,15 @@ void StopOnSignals(std::function<void(int signal)> stop) {
     sigaddset(&waited, signal);
   }
   if (::pthread_sigmask(SIG_BLOCK, &waited, nullptr) != 0) return;
+  // Without the thread (no memory for its stack) the signals are let through again, as
+  // nobody would take them, and the failure goes to the caller.
+  struct Unblock {
+    const sigset_t& set;
+    bool done = false;
+    ~Unblock() {
+      if (!done) ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    }
+  } unblock{waited};
   std::thread([waited, stop = std::move(stop)] {
     int signal = 0;
     while (::sigwait(&waited, &signal) != 0) {
@@ -51,6 +76,7 @@ void StopOnSignals(std::function<void(int signal)> stop) {
     ::raise(signal);
     ::_exit(128 + signal);
   }).detach();
+  unblock.done = true;
 }
 
 }  // namespace platform

@@ -11,6 +11,8 @@ void IgnoreBrokenPipes() {}
 
 void GiveLargeBuffersBack() {}
 
+void ReserveLittleAddressSpace() {}
+
 // A console's Ctrl+C ends the process as before: the lock goes with it, and the next run
 // takes the lock file over.
 void StopOnSignals(std::function<void(int signal)>) {}

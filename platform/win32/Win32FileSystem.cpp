@@ -671,7 +671,8 @@ Status Win32FileSystem::ListDirectory(const std::string& path, std::vector<std::
   return Status();
 }
 
-Status Win32FileSystem::ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
+Status Win32FileSystem::ReadFile(const std::string& path, std::uint64_t limit,
+                                 std::vector<std::uint8_t>& bytes) {
   bytes.clear();
   std::wstring wide, full;
   bool below = false;
@@ -699,24 +700,19 @@ Status Win32FileSystem::ReadFile(const std::string& path, std::vector<std::uint8
     CloseHandle(handle);
     return failed;
   }
-  // A read that fails part-way is an error, never a file cut short.
-  bytes.resize(static_cast<std::size_t>(size.QuadPart));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    DWORD got = 0;
-    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 20));
-    if (!::ReadFile(handle, bytes.data() + done, want, &got, nullptr)) {
-      const Status failed = SystemError();
-      CloseHandle(handle);
-      bytes.clear();
-      return failed;
-    }
-    if (got == 0) break;  // the file is shorter now than when it was looked at
-    done += got;
-  }
+  // The length is compared as the 64 bits it is before anything is sized by it; a read that
+  // fails part-way is an error, never a file cut short.
+  const Status read =
+      ReadUpTo(*this, static_cast<std::uint64_t>(size.QuadPart < 0 ? 0 : size.QuadPart), limit,
+               bytes, [&](std::uint8_t* into, std::size_t want, std::size_t& got) {
+                 DWORD n = 0;
+                 if (!::ReadFile(handle, into, static_cast<DWORD>(want), &n, nullptr))
+                   return SystemError();
+                 got = n;
+                 return Status();
+               });
   CloseHandle(handle);
-  bytes.resize(done);
-  return Status();
+  return read;
 }
 
 std::string Win32FileSystem::FullPath(const std::string& path) {

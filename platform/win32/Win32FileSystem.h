@@ -51,7 +51,8 @@ class Win32FileSystem : public FileSystem {
   // before it is moved into place instead.
   Status FlushFileSystem(const std::string&) override { return Status(); }
   Status ListDirectory(const std::string& path, std::vector<std::string>& names) override;
-  Status ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes) override;
+  Status ReadFile(const std::string& path, std::uint64_t limit,
+                  std::vector<std::uint8_t>& bytes) override;
   std::string FullPath(const std::string& path) override;
   std::string ErrorText(SysError code) override;
   // A second file system confined to the same root, read-only, for another thread: it checks

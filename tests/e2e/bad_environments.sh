@@ -4,10 +4,11 @@
 # root other users cannot read (two runs of a normal user), one it cannot lock, a case-variant
 # sibling of the install root, a closed output pipe, lock files a run must not change (a hard
 # link to a file outside, one of another mode), --verify over links or while a run holds the
-# root, a umask of 0777, a log that cannot be written or stands where the run writes, links, a
-# hard link and another user's file at the log's name, links and a pipe at the report's
-# temporary name, the report at the log or inside btn through another spelling, and a stop by
-# SIGTERM mid-run.
+# root, a picture's file grown to a sparse 100 GiB under --verify and --repair, a umask of 0777,
+# a log that cannot be written or stands where the run writes, links, a hard link and another
+# user's file at the log's name, links and a pipe at the report's temporary name, the report at
+# the log or inside btn through another spelling, a stop by SIGTERM mid-run, and limits on the
+# process's address space and descriptors.
 #
 # Every row checks the exit code and the message, that nothing outside the install root changed
 # (the checksums of an "outside" folder next to it, full of victims), and the tree the run left:
@@ -132,6 +133,12 @@ put_folder_link() {
   ln -s "$outside/copy/pet" "$root/btn/pet"
   tree_before=$(tree_sum "$root")
 }
+# A complete tree with a picture's file grown to 100 GiB, sparse (it costs its maker no disk):
+# what --verify and --repair must judge by its length, without reading it.
+put_sparse() {
+  installed
+  truncate -s 100G "$root/btn/erp/cliente1.bmp"
+}
 put_sibling() {
   rm -rf "$root"
   mkdir -p "$work/case/x/VEXON7" "$work/case/x/vexon7"
@@ -244,6 +251,10 @@ run_verify() {
   (cd "$root" && "$exe" --verify </dev/null >"$work/err.txt" 2>&1)
   STATUS=$?
 }
+run_repair() {
+  (cd "$root" && "$exe" --silent --repair </dev/null >/dev/null 2>"$work/err.txt")
+  STATUS=$?
+}
 run_closed_pipe() {
   (cd "$root" && "$exe" --silent </dev/null 2>&1 | head -c100 >"$work/head.txt"
     exit "${PIPESTATUS[0]}")
@@ -268,6 +279,7 @@ run_full_log() {
   if ! mount -t tmpfs -o size=64k tmpfs "$full_disk" 2>/dev/null; then
     full_disk=""
     STATUS=skip
+    SKIP_WHY="cannot mount a file system here"
     return
   fi
   : >"$full_disk/run.log"
@@ -382,6 +394,74 @@ run_sigterm() {
   cp "$work/err-stopped.txt" "$work/err.txt"
 }
 
+# Limits of the process. A run needs about 30 MB of address space and works in 128 MB (glibc
+# would reserve 64 MiB for each thread's heap and 8 MiB for each thread's stack); below what it
+# needs it ends saying "not enough memory", never by an abort, with no file half written. With
+# 64 descriptors it works (the folders and files it keeps open are bounded by the limit); with
+# 8 it says "too many open files". AddressSanitizer reserves terabytes of address space for its
+# shadow memory, so a sanitizer build cannot start under ulimit -v at all, and
+# UndefinedBehaviorSanitizer checks an object's type by writing it through a pipe of its own,
+# which a process out of descriptors cannot make (it then reports every virtual call): those
+# rows are skipped there.
+under_limit() {
+  local kind=$1 limit=$2
+  shift 2
+  (cd "$root" && ulimit "-$kind" "$limit" && exec "$exe" --silent "$@" </dev/null >/dev/null 2>"$work/err.txt")
+}
+# sanitized <why>: in a sanitizer build, the row is skipped for that reason.
+sanitized() {
+  [ -n "${VARNEL_SANITIZED:-}" ] || return 1
+  STATUS=skip
+  SKIP_WHY=$1
+}
+no_shadow="AddressSanitizer's shadow memory cannot be had under ulimit -v"
+run_address_128m() {
+  sanitized "$no_shadow" && return
+  under_limit v 131072
+  STATUS=$?
+}
+# A limit the run may or may not finish in: either way it ends in order. A plain run then
+# completes the tree.
+run_address_32m() {
+  sanitized "$no_shadow" && return
+  under_limit v 32768
+  local got=$?
+  case $got in
+    0) pass "32 MB of address space: the run finished in it" ;;
+    1) messages | grep -qF 'Not enough memory' &&
+         pass "32 MB of address space: the run says \"$(messages | grep -F 'Not enough memory' | head -1)\"" ||
+         fail "32 MB of address space: the run ended with 1 saying $(messages | head -2)" ;;
+    *) fail "32 MB of address space: the run ended with $got: $(messages | head -2)" ;;
+  esac
+  no_half_written "32 MB of address space"
+  (cd "$root" && "$exe" --silent </dev/null >/dev/null 2>"$work/err.txt")
+  STATUS=$?
+}
+run_descriptors_64() {
+  under_limit n 64
+  STATUS=$?
+}
+# A repair over an installed tree, one file changed: the reading threads open files too.
+run_repair_descriptors_64() {
+  printf 'changed' >"$root/btn/erp/cliente1.bmp"
+  under_limit n 64 --repair
+  STATUS=$?
+}
+run_descriptors_8() {
+  sanitized "UndefinedBehaviorSanitizer's type checks need descriptors of their own" && return
+  under_limit n 8
+  STATUS=$?
+  no_half_written "8 descriptors"
+}
+# no_half_written <what>: every file the run left in btn is whole, as a clean run writes it,
+# and no temporary file is left there.
+no_half_written() {
+  local odd
+  odd=$(comm -23 <(tree_sum "$root" | grep '^[0-9a-f]\{64\}  \./btn/' | LC_ALL=C sort) \
+    <(echo "$clean" | grep '^[0-9a-f]\{64\}  \./btn/' | LC_ALL=C sort))
+  [ -z "$odd" ] && pass "$1: every file left is whole" || fail "$1: files not as a clean run writes them: $(echo "$odd" | head -3)"
+}
+
 # --- what the tree must be afterwards ---
 # same_as_file <entry>: the tree and messages of the same run with a file in place of the link.
 same_as_file() {
@@ -423,6 +503,11 @@ tree_unchanged() {
   [ "$(tree_sum "$root")" = "$tree_before" ] && pass "$1: the tree is as it was" ||
     fail "$1: the tree changed"
 }
+# The sparse file left as it was (it is not read: a checksum of the tree would read 100 GiB).
+tree_sparse_kept() {
+  [ "$(stat -c %s "$root/btn/erp/cliente1.bmp")" = 107374182400 ] &&
+    pass "$1: the 100 GiB file is left as it was" || fail "$1: the 100 GiB file changed"
+}
 tree_sibling() {
   tree_clean "$1"
   [ -z "$(ls -A "$work/case/x/vexon7")" ] && pass "$1: the sibling vexon7 received nothing" ||
@@ -444,6 +529,11 @@ tree_lock600() {
   [ "$(cat "$work/mode.txt")" = 600 ] && pass "$1: the lock file kept its mode 0600 while locked" ||
     fail "$1: the lock file's mode while locked: $(cat "$work/mode.txt")"
   tree_clean "$1"
+}
+# What a run cut short by too few descriptors leaves: whole files only (checked by the run
+# function), the lock given up.
+tree_cut_short() {
+  [ ! -e "$root/~instalador.lock" ] && pass "$1: the lock file is gone" || fail "$1: the lock file is left"
 }
 tree_gone() {
   [ -z "$(ls -A "$root")" ] && pass "$1: nothing created" || fail "$1: created $(ls -A "$root")"
@@ -515,6 +605,8 @@ cases=(
   "closed output pipe|none|closed_pipe|0|-|clean"
   "--verify: a link to a correct copy in place of a file|file_link|verify|1|not a regular file  @ROOT@\\btn\\erp\\cliente1.bmp|unchanged"
   "--verify: a folder in place of a file|file_folder|verify|1|not a regular file  @ROOT@\\btn\\erp\\cliente1.bmp|unchanged"
+  "--verify: a sparse file of 100 GiB in place of a file|sparse|verify|1|different  @ROOT@\\btn\\erp\\cliente1.bmp|sparse_kept"
+  "--repair: a sparse file of 100 GiB in place of a file|sparse|repair|0|-|clean"
   "--verify while a run holds the root|none|verify_busy|75|Another installation is running in @ROOT@. Nothing was compared; try again when it has ended.|clean"
   "--verify: a link to a correct copy in place of an edition folder|folder_link|verify|1|9403 files checked under @ROOT@\\btn: 8838 as installed, 0 missing, 0 different, 565 not a regular file; 0 extra.|unchanged"
   "umask 0777, then a rerun|none|umask|0|-|modes"
@@ -538,6 +630,11 @@ cases=(
   "a log in btn through a link to the root|root_link|log_via_root_link|1|\\rootlink\\btn\\erp\\cliente1.bmp\" is inside the btn folder|unchanged"
   "SIGTERM mid-run|none|sigterm|143|-|stopped"
   "SIGTERM mid-run over an installed tree|installed|sigterm|143|-|stopped"
+  "128 MB of address space (ulimit -v)|none|address_128m|0|-|clean"
+  "32 MB of address space, then a plain run|none|address_32m|0|-|clean"
+  "64 descriptors (ulimit -n)|none|descriptors_64|0|-|clean"
+  "--repair of an installed tree, 64 descriptors|installed|repair_descriptors_64|0|-|clean"
+  "8 descriptors|none|descriptors_8|1|The system cannot open the file: too many open files.|cut_short"
 )
 
 slash_before=$( (ls -d /btn /mysql 2>/dev/null) | tr '\n' ' ')
@@ -550,7 +647,7 @@ for row in "${cases[@]}"; do
   outside_before=$(tree_sum "$outside")
   "run_$how"
   if [ "$STATUS" = skip ]; then
-    echo "  skipped: cannot mount a file system here"
+    echo "  skipped: $SKIP_WHY"
     continue
   fi
   expect_status "$name" "$want" "$STATUS"

@@ -137,6 +137,19 @@ python3 -c 'import json,sys; r=json.load(open(sys.argv[1])); sys.exit(0 if r["wr
 [ ! -e "$WINEPREFIX/drive_c/vexon7" ] && pass "the repair wrote nothing under the default C:\\vexon7" ||
   fail "the repair made C:\\vexon7"
 
+# A picture's file grown to a sparse 100 GiB (no disk to its maker; one byte less, so that a
+# length cut to 32 bits would ask for 4 GiB): the program's repair judges it by its length and
+# writes it again, and the package's repair succeeds.
+truncate -s $(((100 << 30) - 1)) "$d/vexon7/btn/erp/cliente1.bmp"
+msiexec sparse-repair /i "{$product_code}" REINSTALL=ALL REINSTALLMODE=omus /qn
+expect_status "the repair over a sparse file of 100 GiB in place of a picture" 0 "$STATUS"
+# (Compared by length first: a tree compared whole would read the 100 GiB.)
+if [ "$(stat -c %s "$d/vexon7/btn/erp/cliente1.bmp")" = "$(stat -c %s "$work/native/vexon7/btn/erp/cliente1.bmp")" ]; then
+  expect_native_tree "the repair over a sparse file of 100 GiB" "$d/vexon7"
+else
+  fail "the repair left erp\\cliente1.bmp at $(stat -c %s "$d/vexon7/btn/erp/cliente1.bmp") bytes"
+fi
+
 # --- Removed: the program goes, the pictures stay -----------------------------------------------
 runs=$(log_starts)
 msiexec remove /x 'd:\instalador.msi' /qn

@@ -124,6 +124,20 @@ grep -q 'refused: Unknown argument "/BOGUS"' "$work/refused.log" &&
   pass "the refusal is in the log the line names" || fail "refused log: $(cat "$work/refused.log" 2>/dev/null)"
 
 rm "$root/btn/erp/Thumbs.db" "$root/btn/selvo/desktop.ini"
+# What stands directly in btn beside the edition folders, a file and a folder, is extra too.
+printf 'notes' >"$root/btn/leia-me.txt"
+mkdir "$root/btn/antigo"
+run_here "$root" --verify
+expect_status "--verify with a file and a folder directly in btn" 0 "$STATUS"
+grep -q '^extra .*btn.leia-me.txt$' "$work/out.txt" && grep -q '^extra .*btn.antigo$' "$work/out.txt" &&
+  pass "--verify lists the file and the folder directly in btn" || fail "--verify output: $(head -3 "$work/out.txt")"
+grep -q ' 0 missing, 0 different; 2 extra (listed only: they do not fail the check)\.$' "$work/out.txt" &&
+  pass "--verify counts them, and only them" || fail "--verify summary: $(tail -1 "$work/out.txt")"
+run_here "$root" --verify --strict
+expect_status "--verify --strict with a file and a folder directly in btn" 1 "$STATUS"
+grep -q '; 2 extra (--strict: they fail the check)\.$' "$work/out.txt" &&
+  pass "--verify --strict fails on them" || fail "--verify --strict: $(tail -1 "$work/out.txt")"
+rm -r "$root/btn/leia-me.txt" "$root/btn/antigo"
 rm "$root/btn/erp/cliente1.bmp"
 printf 'x' >>"$root/btn/pet/fundo.jpg"
 printf 'x' >"$root/btn/selvo/stray.bmp"

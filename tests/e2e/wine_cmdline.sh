@@ -1,7 +1,7 @@
 #!/bin/bash
 # Command lines of deployment tools, typed into batch files, for instalador.exe under Wine: a
 # line copied from an Inno Setup deployment, a /DIR="...\" whose final backslash comes before
-# the closing quote, /D= with spaces, a refused line naming its log, and the detection rule
+# the closing quote, /D= with spaces (bare or quoted), a refused line naming its log, and the detection rule
 # with Explorer's Thumbs.db and desktop.ini in the picture folders.
 # Usage: wine_cmdline.sh <instalador.exe>
 set -u
@@ -58,9 +58,11 @@ expect_status "--verify --strict with Thumbs.db and desktop.ini" 1 "$STATUS"
 said | grep -qF '9403 as installed, 0 missing, 0 different; 2 extra (--strict: they fail the check).' &&
   pass "--verify --strict fails on the extra files alone" || fail "--verify --strict: $(said | tail -2)"
 
-# /D= as the last argument, unquoted, spaces and all.
+# /D= as the last argument, unquoted, spaces and all; or in one pair of quotes.
 run_line '--verify /D=d:\Sistemas Varnel\vexon7'
 expect_status "--verify /D=d:\\Sistemas Varnel\\vexon7" 0 "$STATUS"
+run_line '--verify /D="d:\Sistemas Varnel\vexon7"'
+expect_status "--verify /D=\"d:\\Sistemas Varnel\\vexon7\"" 0 "$STATUS"
 
 # A refused line writes its reason into the log it names.
 run_line '/VERYSILENT /BOGUS /LOG="d:\refused.log"'

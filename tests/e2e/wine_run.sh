@@ -91,6 +91,27 @@ expect_status "--verify under Wine" 0 "$STATUS"
 tr -d '\r' <"$work/out.txt" | grep -q '^9403 files checked under d:\\sistemas\\vexon7\\btn: 9403 as installed' &&
   pass "--verify under Wine finds the tree as installed" ||
   fail "--verify under Wine: $(tr -d '\r' <"$work/out.txt" | tail -1)"
+# A picture's file grown past its length, sparse so that it costs no disk: the right bytes
+# followed by 4 GiB of zeros (which the 32-bit build once cut back to the right bytes, passing
+# the file) and by 100 GiB. --verify finds it different without reading it; /REPAIR writes it
+# again.
+picture="$d1/sistemas/vexon7/btn/erp/cliente1.bmp"
+cp "$picture" "$work/cliente1.bmp"
+length=$(stat -c %s "$picture")
+for more in 4 100; do
+  truncate -s $((length + (more << 30))) "$picture"
+  [ "$(du -k "$picture" | cut -f1)" -lt 1024 ] ||
+    echo "  (this file system keeps no sparse file: $(du -h "$picture" | cut -f1) on the disk)"
+  RUN_STATUS=1 run_in "$d1/sistemas/vexon7" "$exe" --verify
+  expect_status "--verify under Wine, erp\\cliente1.bmp with $more GiB more" 1 "$STATUS"
+  tr -d '\r' <"$work/out.txt" | grep -qxF 'different  d:\sistemas\vexon7\btn\erp\cliente1.bmp' &&
+    pass "--verify under Wine finds the file with $more GiB more different" ||
+    fail "--verify under Wine: $(tr -d '\r' <"$work/out.txt" | grep -v '^extra' | head -3)"
+  run_in "$d1/sistemas/vexon7" "$exe" /VERYSILENT /REPAIR
+  expect_status "/REPAIR under Wine, erp\\cliente1.bmp with $more GiB more" 0 "$STATUS"
+  cmp -s "$picture" "$work/cliente1.bmp" && pass "/REPAIR under Wine writes the file again" ||
+    fail "/REPAIR under Wine left erp\\cliente1.bmp at $(stat -c %s "$picture") bytes"
+done
 run_in "$d1/sistemas/vexon7" "$exe" --list
 lines=$(tr -d '\r' <"$work/out.txt" | grep -c $'\t')
 [ "$lines" -eq 9403 ] && pass "--list under Wine prints 9403 writes" || fail "--list under Wine: $lines"
