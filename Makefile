@@ -25,7 +25,8 @@ windows: native
 msi: windows
 	cmake --build --preset windows --target msi
 
-sanitizers: deps
+# The sanitizer build embeds the stores the native build packs.
+sanitizers: native
 	cmake --preset sanitizers $(TIMEOUT_SCALE) >/dev/null
 	cmake --build --preset sanitizers
 
@@ -53,6 +54,8 @@ test: msi sanitizers
 # BEFORE_EXE=/dev/shm/before-instalador.exe
 BENCH_BEFORE = $(if $(BEFORE),--before $(BEFORE)) $(if $(BEFORE_EXE),--before-exe $(BEFORE_EXE))
 bench: windows
+	cmake --build --preset native --target benchmarks
+	cmake --build --preset windows --target benchmarks
 	build/native/install_vs_tar $(BENCH_BEFORE) --wine build/windows/write_floor.exe \
 	  --slow-close build/native/instalador_slowclose \
 	  --slow-close-exe build/windows/instalador_slowclose.exe \

@@ -339,7 +339,9 @@ FullDiskRun RunOntoAFullDisk(bool summaryOnTerminal) {
   fs::create_directories(tmp / "vexon7");
   platform::PosixFileSystem disk{{{'d', tmp.path().string()}}};
   platform::FaultFileSystem files(disk);
-  files.DiskFullAfter(100000);
+  // Full among the bank logos, the run's first 51 files: after the first logo or two on the
+  // program's stores, a few more on the small ones.
+  files.DiskFullAfter(10000);
   std::FILE* out = std::tmpfile();
   platform::TerminalScreen screen(out);
   RunRecord record(disk);
