@@ -3,7 +3,9 @@
 #   make test  installs what is missing, builds native, sanitizer and Windows builds, runs every test
 #   make msi   builds the Windows package build/windows/instalador.msi (see README)
 #   make sign  signs the Windows artefacts with the certificate in VARNEL_SIGN_PFX (see README)
-.PHONY: run test bench deps native windows msi sanitizers sign clean
+#   make reproducible  after make test (CI runs it): one more Windows build elsewhere gives the
+#              same bytes as build/windows (see README)
+.PHONY: run test bench deps native windows msi sanitizers sign clean reproducible
 
 DEMO := build/demo/vexon7
 # Every test's time limit times this, for a slower machine: make test VARNEL_TIMEOUT_SCALE=2
@@ -25,7 +27,8 @@ windows: native
 msi: windows
 	cmake --build --preset windows --target msi
 
-sanitizers: deps
+# The sanitizer build embeds the stores the native build packs.
+sanitizers: native
 	cmake --preset sanitizers $(TIMEOUT_SCALE) >/dev/null
 	cmake --build --preset sanitizers
 
@@ -53,6 +56,8 @@ test: msi sanitizers
 # BEFORE_EXE=/dev/shm/before-instalador.exe
 BENCH_BEFORE = $(if $(BEFORE),--before $(BEFORE)) $(if $(BEFORE_EXE),--before-exe $(BEFORE_EXE))
 bench: windows
+	cmake --build --preset native --target benchmarks
+	cmake --build --preset windows --target benchmarks
 	build/native/install_vs_tar $(BENCH_BEFORE) --wine build/windows/write_floor.exe \
 	  --slow-close build/native/instalador_slowclose \
 	  --slow-close-exe build/windows/instalador_slowclose.exe \
@@ -71,6 +76,11 @@ sign: deps
 	@if [ -f build/windows/instalador.msi ]; then \
 	  cmake --build --preset windows --target msi && scripts/sign.sh build/windows/instalador.msi; \
 	fi
+
+# The Windows build of this commit made again in another folder, from scratch: the executable and
+# its debug file must come out byte for byte as build/windows has them.
+reproducible: windows
+	bash tests/artefact/reproducible.sh . build/native/stores build/windows
 
 clean:
 	rm -rf build

@@ -2,7 +2,8 @@
 # on Windows the resources that carry them and an executable without debug sections.
 #
 # Include after Stores.cmake: the icon lies beside the stores (the native build draws it there,
-# and a cross build takes it from the native build's store folder, as it takes the stores).
+# and a build given VARNEL_STORE_DIR takes it from the native build's store folder, as it takes
+# the stores).
 #
 # Output:
 #   VARNEL_PROGRAM_INFO_DIR  include directory of the generated ProgramInfo.h
@@ -28,8 +29,8 @@ foreach(part MAJOR MINOR PATCH TWEAK)
 endforeach()
 list(JOIN VARNEL_VERSION_NUMBERS "," VARNEL_VERSION_NUMBERS)
 
-set(VARNEL_ICON_FILE "${store_dir}/instalador.ico")
-if(NOT CMAKE_CROSSCOMPILING)
+set(VARNEL_ICON_FILE "${VARNEL_STORE_FOLDER}/instalador.ico")
+if(VARNEL_PACKS_STORES)
   add_custom_command(
     OUTPUT "${VARNEL_ICON_FILE}"
     COMMAND artgen-icon "${VARNEL_ICON_FILE}"

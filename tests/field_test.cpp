@@ -27,6 +27,7 @@
 #include "platform/terminal/TerminalScreen.h"
 #include "platform/testing/FaultFileSystem.h"
 #include "platform/testing/RecordingScreen.h"
+#include "sheets/SheetPlans.h"
 #include "tests/TempDir.h"
 
 namespace varnel {
@@ -36,6 +37,18 @@ namespace fs = std::filesystem;
 using testing_support::ReadText;
 using testing_support::TempDir;
 using testing_support::WriteText;
+
+// The files a complete run writes, in all and of one sheet, as text: sheets/SheetPlans.h holds
+// them, and the golden plan's test checks them.
+std::string Planned() {
+  return std::to_string(PlannedFiles());
+}
+std::size_t PlannedOf(std::string_view sheet) {
+  for (const SheetPlan& plan : kSheetPlans)
+    if (plan.sheet == sheet) return plan.files;
+  ADD_FAILURE() << "no sheet " << sheet << " in sheets/SheetPlans.h";
+  return 0;
+}
 
 // A file system whose current folder cannot be read, as when it was deleted under the process.
 class LostFolder : public platform::FileSystemWrapper {
@@ -198,7 +211,7 @@ TEST(RunLog, RecordsTheRunAndTheFileThatFailed) {
   for (const auto& entry : fs::recursive_directory_iterator(tmp / "vexon7/btn"))
     onDisk += entry.is_regular_file() && entry.path() != locked;
   EXPECT_EQ(record.FilesWritten(), onDisk);
-  EXPECT_LT(onDisk, 9403u) << "tbotoes1 stopped at pet's background";
+  EXPECT_LT(onDisk, PlannedFiles()) << "tbotoes1 stopped at pet's background";
 
   std::vector<std::string> lines;
   {
@@ -222,15 +235,17 @@ TEST(RunLog, RecordsTheRunAndTheFileThatFailed) {
           "denied. (file d:\\vexon7\\btn\\pet\\fundo.jpg, picture tbotoes1 "
           "fundopet.Picture)"));
   EXPECT_TRUE(has("marker file d:\\vexon7\\txt\\pict.txt: deleted"));
-  EXPECT_TRUE(has("sheet tbotoes2: done, 2674 files written, 0 already right"));
+  EXPECT_TRUE(has("sheet tbotoes2: done, " + std::to_string(PlannedOf("tbotoes2")) +
+                  " files written, 0 already right"));
   int stopped = 0;
   for (const std::string& line : lines) stopped += line.starts_with("sheet tbotoes1: stopped");
   EXPECT_EQ(stopped, 1);
   // tbotoes1 stopped at its first error; what it did not get to is counted, the other sheets
   // ran to their ends.
-  EXPECT_TRUE(lines.back().starts_with("end: 9403 planned, " + std::to_string(onDisk) +
+  EXPECT_TRUE(lines.back().starts_with("end: " + Planned() + " planned, " + std::to_string(onDisk) +
                                        " written, 0 already right, 1 failed, " +
-                                       std::to_string(9403 - onDisk - 1) + " not attempted, "))
+                                       std::to_string(PlannedFiles() - onDisk - 1) +
+                                       " not attempted, "))
       << lines.back();
   EXPECT_TRUE(lines.back().ends_with(" s, exit code 1")) << lines.back();
   EXPECT_EQ(ReadText(locked), "old");
@@ -262,12 +277,12 @@ TEST(RunLog, AFailedCloseIsFoundLaterAndItsFileRemoved) {
   std::vector<std::string> made;
   for (const std::string& line : files.Journal())
     if (line.starts_with("CreateFile ")) made.push_back(line.substr(11));
-  ASSERT_EQ(made.size(), 9403u);
+  ASSERT_EQ(made.size(), PlannedFiles());
   const std::string failedPaths[] = {made[4], made[8999]};
   std::size_t onDisk = 0;
   for (const auto& entry : fs::recursive_directory_iterator(tmp / "vexon7/btn"))
     onDisk += entry.is_regular_file();
-  EXPECT_EQ(onDisk, 9401u);
+  EXPECT_EQ(onDisk, PlannedFiles() - 2);
   for (const std::string& path : failedPaths) EXPECT_FALSE(files.FileExists(path)) << path;
 
   const std::string log = ReadText(tmp / "log.txt");
@@ -277,18 +292,21 @@ TEST(RunLog, AFailedCloseIsFoundLaterAndItsFileRemoved) {
               std::string::npos)
         << path << "\n"
         << log;
-  EXPECT_NE(log.find("sheet tbotoes: done, 2696 files written, 0 already right, 1 failed"),
+  EXPECT_NE(log.find("sheet tbotoes: done, " + std::to_string(PlannedOf("tbotoes") - 1) +
+                     " files written, 0 already right, 1 failed"),
             std::string::npos)
       << log;
-  EXPECT_NE(log.find("sheet tbotoes2: done, 2674 files written, 0 already right\n"),
+  EXPECT_NE(log.find("sheet tbotoes2: done, " + std::to_string(PlannedOf("tbotoes2")) +
+                     " files written, 0 already right\n"),
             std::string::npos);
-  EXPECT_NE(log.find("end: 9403 planned, 9401 written, 0 already right, 2 failed, 0 not "
-                     "attempted, "),
+  EXPECT_NE(log.find("end: " + Planned() + " planned, " + std::to_string(PlannedFiles() - 2) +
+                     " written, 0 already right, 2 failed, 0 not attempted, "),
             std::string::npos)
       << log;
   EXPECT_NE(log.find(" s, exit code 1\n"), std::string::npos);
   const std::string report = ReadText(tmp / "report.json");
-  EXPECT_NE(report.find("\"written\": 9401,\n  \"already_right\": 0,\n  \"failed\": 2,"),
+  EXPECT_NE(report.find("\"written\": " + std::to_string(PlannedFiles() - 2) +
+                        ",\n  \"already_right\": 0,\n  \"failed\": 2,"),
             std::string::npos)
       << report;
   for (const std::string& path : failedPaths) {
@@ -326,7 +344,9 @@ FullDiskRun RunOntoAFullDisk(bool summaryOnTerminal) {
   fs::create_directories(tmp / "vexon7");
   platform::PosixFileSystem disk{{{'d', tmp.path().string()}}};
   platform::FaultFileSystem files(disk);
-  files.DiskFullAfter(100000);
+  // Full among the bank logos, the run's first 51 files: after the first logo or two on the
+  // program's stores, a few more on the small ones.
+  files.DiskFullAfter(10000);
   std::FILE* out = std::tmpfile();
   platform::TerminalScreen screen(out);
   RunRecord record(disk);
@@ -373,7 +393,7 @@ TEST(RunLog, TheTerminalEndsWithTheLogsSummaryLine) {
   const std::size_t summaryAt = lastLogLine.find("] end: ");
   ASSERT_NE(summaryAt, std::string::npos) << lastLogLine;
   const std::string summary = lastLogLine.substr(summaryAt + 2);
-  EXPECT_TRUE(summary.starts_with("end: 9403 planned, ")) << summary;
+  EXPECT_TRUE(summary.starts_with("end: " + Planned() + " planned, ")) << summary;
   EXPECT_TRUE(summary.ends_with(", exit code 1\n")) << summary;
   EXPECT_NE(summary.find(" 1 failed, "), std::string::npos) << summary;
   EXPECT_TRUE(run.shown.ends_with("\n" + summary)) << run.shown;

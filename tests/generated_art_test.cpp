@@ -165,7 +165,10 @@ double Distance(artgen::Rgb a, artgen::Rgb b) {
 std::set<std::string> FoldersClaimedBy(artgen::Rgb colour) {
   std::set<std::string> folders;
   for (const Theme* theme : kThemes) {
-    const artgen::Theme* drawn = artgen::ThemeOfName("x" + std::string(theme->colour));
+    // Appended rather than "x" + colour: GCC 12 at -O3 takes the latter for an overlapping copy.
+    std::string name = "x";
+    name += theme->colour;
+    const artgen::Theme* drawn = artgen::ThemeOfName(name);
     if (drawn == nullptr || Distance(drawn->colour, colour) > 0.15) continue;
     for (std::string_view folder : theme->folders) folders.insert(std::string(folder));
   }

@@ -11,6 +11,7 @@
 #include "app/Plan.h"
 #include "export/InstallRoot.h"
 #include "platform/posix/PosixFileSystem.h"
+#include "sheets/SheetPlans.h"
 #include "tests/TempDir.h"
 
 namespace varnel {
@@ -68,12 +69,13 @@ TEST(PlanOutputTest, ListingAndCheckAreWrittenInOnePiece) {
   std::fclose(check);
   std::fclose(err);
 
-  EXPECT_EQ(Lines(listed.text, "d:\\vexon7\\btn\\"), 9403u);
-  EXPECT_EQ(Lines(listed.text, ""), 9403u) << "one line a write, nothing else";
+  EXPECT_EQ(Lines(listed.text, "d:\\vexon7\\btn\\"), PlannedFiles());
+  EXPECT_EQ(Lines(listed.text, ""), PlannedFiles()) << "one line a write, nothing else";
   EXPECT_EQ(listed.writes, 1);
-  EXPECT_EQ(Lines(checked.text, "missing    d:\\vexon7\\btn\\"), 9403u);
-  EXPECT_NE(checked.text.find("9403 files checked under d:\\vexon7\\btn: 0 as installed, 9403 "
-                              "missing, 0 different; 0 extra.\n"),
+  EXPECT_EQ(Lines(checked.text, "missing    d:\\vexon7\\btn\\"), PlannedFiles());
+  const std::string planned = std::to_string(PlannedFiles());
+  EXPECT_NE(checked.text.find(planned + " files checked under d:\\vexon7\\btn: 0 as installed, " +
+                              planned + " missing, 0 different; 0 extra.\n"),
             std::string::npos)
       << checked.text.substr(checked.text.size() > 200 ? checked.text.size() - 200 : 0);
   EXPECT_EQ(checked.writes, 1);

@@ -411,8 +411,7 @@ TEST(TerminalProgress, RedrawsInPlaceOnATerminalAndEndsTheLineBeforeAnError) {
 // and after it the shell's prompt, start on lines of their own.
 TEST(TerminalProgress, TheSummaryLineFollowsTheGaugeOnALineOfItsOwn) {
   const std::string summary =
-      "end: 9403 planned, 9403 written, 0 already right, 0 failed, 0 not attempted, 0.4 s, exit "
-      "code 0";
+      "end: 12 planned, 12 written, 0 already right, 0 failed, 0 not attempted, 0.4 s, exit code 0";
   const std::string full = "Instalador [########################################] 100%";
   const std::string inPlace = RunOnTerminal(true, kProgressSteps - 1, false, summary);
   EXPECT_TRUE(inPlace.ends_with("\r" + full + "\n" + summary + "\n")) << inPlace;

@@ -28,6 +28,7 @@
 #include "platform/testing/RecordingScreen.h"
 #include "run/Gauges.h"
 #include "run/PicShow.h"
+#include "sheets/SheetPlans.h"
 #include "sheets/vnBotoes.h"
 #include "sheets/vnbotoes1.h"
 #include "sheets/vnbotoes2.h"
@@ -98,13 +99,19 @@ std::set<std::string> FilesUnder(const fs::path& root) {
   return out;
 }
 
-// The sheets that can be created on their own, by the name of their form class.
+// The sheets by the name of their form class. Creating tbotoes runs the four others too; the
+// others can be created on their own.
 struct Sheet {
   std::string name;
   std::function<void(testing_support::SheetStage&)> create;
   std::function<TSheet*()> get;
 };
 
+const Sheet kTbotoes{"tbotoes", [](testing_support::SheetStage& stage) { stage.Create(tbotoes); },
+                     [] { return static_cast<TSheet*>(tbotoes); }};
+const Sheet kTbotoes1{"tbotoes1",
+                      [](testing_support::SheetStage& stage) { stage.Create(tbotoes1); },
+                      [] { return static_cast<TSheet*>(tbotoes1); }};
 const Sheet kTbotoes2{"tbotoes2",
                       [](testing_support::SheetStage& stage) { stage.Create(tbotoes2); },
                       [] { return static_cast<TSheet*>(tbotoes2); }};
@@ -203,17 +210,35 @@ class SheetsTest : public ::testing::Test {
 
 // --- What the sheets hold ---------------------------------------------------------------------
 
+// Every picture component a sheet holds is written by one of its routines, but those named here:
+// a component the layout gains and no routine writes (a stem added to a list the layout takes
+// for more colours than the routines write, say) fails this, by name.
 TEST_F(SheetsTest, ComponentsHeldAndThoseNoRoutineWrites) {
   struct Case {
     const Sheet& sheet;
     std::size_t buttons, tabs, panels;
     std::vector<std::string> captions;
-    std::set<std::string> unwritten;  // lower case
+    std::set<std::string> unwritten;  // pictures (TImage, TImageTri), lower case
   };
   std::set<std::string> quasorAndMicro = {"utilnfceamarelo", "pagarcalculoamarelo",
                                           "pagardescontoamarelo", "pagarpreviaamarelo"};
   for (int i = 1; i <= 27; ++i) quasorAndMicro.insert("imagetri" + std::to_string(i));
   const Case cases[] = {
+      {kTbotoes,
+       772,
+       9,
+       72,
+       {"Tabelas", "Login", "Sub Menu", "Cobrança", "Caixa", "Estoque", "Control Total",
+        "Relatório", "Logo banco"},
+       {"relatoriodental", "menurelatoriovendas", "menurelatorioestoque", "menurelatoriofinanceiro",
+        "menurelatoriofiscal"}},
+      {kTbotoes1,
+       143,
+       10,
+       14,
+       {"Fundos", "Logos", "Caixa Azul", "Caixa Aqua", "Caixa Laranja", "Caixa Roxo", "Caixa Musgo",
+        "Caixa Bege", "Sindicato", "Lexor"},
+       {}},
       {kTbotoes2,
        787,
        1,
@@ -236,18 +261,21 @@ TEST_F(SheetsTest, ComponentsHeldAndThoseNoRoutineWrites) {
        quasorAndMicro},
   };
   for (const Case& c : cases) {
+    // Only the sheet's own writes: tbotoes's run has the four others write too. A sheet's
+    // variable stays set until the next pump, which releases it.
     std::set<std::string> written;
     for (const PlannedWrite& write : Plan(c.sheet))
-      written.insert(platform::LowerAscii(write.component));
+      if (write.sheet == c.sheet.name) written.insert(platform::LowerAscii(write.component));
     const TSheet* sheet = c.sheet.get();
     ASSERT_NE(sheet, nullptr) << c.sheet.name;
     std::set<std::string> held;
-    std::size_t tabs = 0, panels = 0, pageControls = 0;
+    std::size_t buttons = 0, tabs = 0, panels = 0, pageControls = 0;
     std::vector<std::string> captions;
     for (std::size_t i = 0; i < sheet->ComponentCount(); ++i) {
       const forms::TComponent* component = sheet->Component(i);
-      if (dynamic_cast<const TImageTri*>(component) != nullptr)
+      if (dynamic_cast<const forms::TImage*>(component) != nullptr)
         held.insert(platform::LowerAscii(component->Name));
+      if (dynamic_cast<const TImageTri*>(component) != nullptr) ++buttons;
       if (const auto* tab = dynamic_cast<const forms::TTabSheet*>(component)) {
         ++tabs;
         captions.push_back(tab->Caption);
@@ -255,7 +283,7 @@ TEST_F(SheetsTest, ComponentsHeldAndThoseNoRoutineWrites) {
       if (dynamic_cast<const forms::TPanel*>(component) != nullptr) ++panels;
       if (dynamic_cast<const forms::TPageControl*>(component) != nullptr) ++pageControls;
     }
-    EXPECT_EQ(held.size(), c.buttons) << c.sheet.name;
+    EXPECT_EQ(buttons, c.buttons) << c.sheet.name;
     EXPECT_EQ(tabs, c.tabs) << c.sheet.name;
     EXPECT_EQ(panels, c.panels) << c.sheet.name;
     EXPECT_EQ(pageControls, 1u) << c.sheet.name;
@@ -264,7 +292,8 @@ TEST_F(SheetsTest, ComponentsHeldAndThoseNoRoutineWrites) {
     std::set<std::string> unwritten;
     std::set_difference(held.begin(), held.end(), written.begin(), written.end(),
                         std::inserter(unwritten, unwritten.end()));
-    EXPECT_EQ(unwritten, c.unwritten) << c.sheet.name;
+    EXPECT_EQ(unwritten, c.unwritten)
+        << c.sheet.name << ": held, and written by none of its routines";
     EXPECT_TRUE(std::includes(held.begin(), held.end(), written.begin(), written.end()))
         << c.sheet.name << ": a written component the sheet does not hold";
     app.ProcessMessages();  // releases the closed sheet
@@ -449,7 +478,7 @@ TEST(CompleteRunTest, WritesExactlyThePlannedFilesWithTheStoredBytes) {
   const auto file = [&](const std::string& key) { return ReadText(tmp / ("vexon7/btn/" + key)); };
 
   // Each file holds the stored picture its write names, and nothing else lies under btn.
-  ASSERT_EQ(recorder.plan.size(), 9403u);
+  ASSERT_EQ(recorder.plan.size(), PlannedFiles());
   std::map<std::string, PictureStore> stores;
   for (const char* sheet : {"tbotoes", "tbotoes1", "tbotoes2", "tbotoes3", "tBotoes5"}) {
     const std::string resource = platform::UpperAscii(sheet);

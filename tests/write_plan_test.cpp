@@ -10,7 +10,7 @@
 //
 // After a deliberate change, write the golden file again from the code and review its diff:
 //
-//   VARNEL_UPDATE_GOLDEN=1 build/native/tests/unit_tests --gtest_filter='WritePlanTest.*'
+//   VARNEL_UPDATE_GOLDEN=1 build/native/tests/catalogue_tests --gtest_filter='WritePlanTest.*'
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -141,8 +141,11 @@ bool InstallRootBusy(const std::string& installRoot) {
   char device[64];
   std::snprintf(device, sizeof device, " %02x:%02x:%llu ", major(folder.st_dev),
                 minor(folder.st_dev), static_cast<unsigned long long>(folder.st_ino));
+  // Appended rather than "@" + name: GCC 12 at -O3 takes the latter for an overlapping copy.
+  std::string abstractName = "@";
+  abstractName += MachineName(folder);
   return TableHolds("/proc/locks", std::string(device)) ||
-         TableHolds("/proc/net/unix", "@" + MachineName(folder));
+         TableHolds("/proc/net/unix", abstractName);
 }
 
 RootLock LockInstallRoot(const std::string& installRoot) {

@@ -1,16 +1,16 @@
 #!/bin/bash
 # A packager's plain build: cmake -G Ninja -DCMAKE_BUILD_TYPE=Release, nothing else, with GCC
-# and with clang.
+# and with clang, configured: warnings are not errors there (VARNEL_WERROR is off; only the
+# presets turn it on), so a compiler or an optimisation level we have not met cannot fail it.
 #   plain_release.sh SOURCE_DIR
 #
-# - Configured plainly, warnings are not errors (VARNEL_WERROR is off; only the presets turn it
-#   on), so a compiler or optimisation level we have not met cannot fail the build.
-# - At Release's -O3, GCC 12 warned of overlapping copies and over-reads that cannot happen
-#   (-Wrestrict, -Wstringop-overread) in these sources, written since so that it does not: they
-#   compile without a warning, warnings as errors, with both compilers.
-# The rest of the build is the presets' own, which compile everything with warnings as errors.
-# A whole plain build per compiler takes 4 to 6 minutes on a 2-core machine; these objects
-# take well under one.
+# Configured, not built: what such a build compiles, the presets compile with warnings as errors.
+# The native preset is that same Release build (GCC at -O3, where GCC 12 once warned of
+# overlapping copies and over-reads that cannot happen), and the sanitizer preset compiles the
+# program and the tests with clang, whose warnings do not depend on the optimisation level. The
+# two benchmarks GCC's -O3 once warned about, which neither preset builds for the tests (make
+# bench does), are compiled here alone, warnings as errors, with both compilers: each by its own
+# compile command, which needs neither the packed stores nor the libraries.
 set -u
 src=$(realpath "$1")
 . "$(dirname "$0")/../harness.sh"
@@ -22,7 +22,6 @@ fail() {
   failed=1
 }
 
-sensitive='/(Names|Pack|PosixFileSystem|install_vs_tar|store_bench)\.cpp\.o$'
 for compiler in g++ clang++; do
   build=$work/$compiler
   if ! cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -32,21 +31,35 @@ for compiler in g++ clang++; do
     continue
   fi
   grep -q '^VARNEL_WERROR:BOOL=OFF$' "$build/CMakeCache.txt" &&
-    ! grep -q -- '-Werror' "$build/build.ninja" &&
+    grep -q -- '-Wall' "$build/build.ninja" && ! grep -q -- '-Werror' "$build/build.ninja" &&
     echo "ok: $compiler: plainly configured, warnings are not errors" ||
     fail "$compiler: a plain configuration makes warnings errors"
+  # The compiler's flags of a Release build, and the assertions kept on.
+  grep -q -- '-O3' "$build/build.ninja" && ! grep -q -- '-DNDEBUG' "$build/build.ninja" &&
+    echo "ok: $compiler: Release at -O3, assertions on" ||
+    fail "$compiler: the plain Release build's flags: $(grep -m1 -o 'FLAGS = .*' "$build/build.ninja")"
 
   cmake -DVARNEL_WERROR=ON "$build" >"$work/configure.log" 2>&1 || fail "$compiler: reconfiguring"
-  mapfile -t objects < <(ninja -C "$build" -t targets all | cut -d: -f1 | grep -E "$sensitive")
-  if [ ${#objects[@]} -ne 5 ]; then
-    fail "$compiler: found ${#objects[@]} of the 5 objects: ${objects[*]}"
+  mapfile -t commands < <(python3 - "$build/compile_commands.json" <<'PY'
+import json, sys
+for entry in json.load(open(sys.argv[1])):
+    if entry["file"].endswith(("/bench/install_vs_tar.cpp", "/bench/store_bench.cpp")):
+        print(entry["directory"] + "\t" + entry["command"])
+PY
+  )
+  if [ ${#commands[@]} -ne 2 ]; then
+    fail "$compiler: found ${#commands[@]} of the 2 benchmarks' compile commands"
     continue
   fi
-  if ninja -C "$build" "${objects[@]}" >"$work/build.log" 2>&1 && ! grep -q 'warning:' "$work/build.log"; then
-    echo "ok: $compiler -O3: $(printf '%s ' "${objects[@]##*/}")without a warning"
-  else
-    fail "$compiler -O3: warnings in $(printf '%s ' "${objects[@]##*/}")"
-    grep -E 'warning:|error:' "$work/build.log" | head -10 | sed 's/^/  | /'
-  fi
+  for entry in "${commands[@]}"; do
+    source_file=$(grep -o '[^ ]*bench/[a-z_]*\.cpp' <<<"$entry" | tail -1)
+    if (cd "${entry%%$'\t'*}" && eval "${entry#*$'\t'}") >"$work/build.log" 2>&1 &&
+      ! grep -q 'warning:' "$work/build.log"; then
+      echo "ok: $compiler -O3: ${source_file##*/} without a warning"
+    else
+      fail "$compiler -O3: warnings in ${source_file##*/}"
+      grep -E 'warning:|error:' "$work/build.log" | head -10 | sed 's/^/  | /'
+    fi
+  done
 done
 exit $failed

@@ -21,6 +21,7 @@ exe=$(realpath "$1")
 
 . "$(dirname "$0")/../harness.sh"
 new_work_dir
+read_plan "$exe"
 full_disk=""
 trap '[ -n "$full_disk" ] && umount "$full_disk"; remove_work_dir' EXIT
 chmod 755 "$work"
@@ -555,7 +556,7 @@ tree_stopped() {
   # The summary counts what the stop left undone, with the signal's exit status.
   local n=${stopped_line##*after }
   n=${n%% files}
-  [[ "$stopped_end" == *" end: 9403 planned, $n written, "*" not attempted, "*" exit code 143" ]] &&
+  [[ "$stopped_end" == *" end: $PLANNED planned, $n written, "*" not attempted, "*" exit code 143" ]] &&
     pass "$1: the summary counts the $n files written and ends with exit code 143" ||
     fail "$1: summary after the stop: $stopped_end"
   [ "$n" = "$on_disk" ] && pass "$1: the $n files counted are the files the stopped run left" ||
@@ -608,7 +609,7 @@ cases=(
   "--verify: a sparse file of 100 GiB in place of a file|sparse|verify|1|different  @ROOT@\\btn\\erp\\cliente1.bmp|sparse_kept"
   "--repair: a sparse file of 100 GiB in place of a file|sparse|repair|0|-|clean"
   "--verify while a run holds the root|none|verify_busy|75|Another installation is running in @ROOT@. Nothing was compared; try again when it has ended.|clean"
-  "--verify: a link to a correct copy in place of an edition folder|folder_link|verify|1|9403 files checked under @ROOT@\\btn: 8838 as installed, 0 missing, 0 different, 565 not a regular file; 0 extra.|unchanged"
+  "--verify: a link to a correct copy in place of an edition folder|folder_link|verify|1|$PLANNED files checked under @ROOT@\\btn: $((PLANNED - $(planned_under pet))) as installed, 0 missing, 0 different, $(planned_under pet) not a regular file; 0 extra.|unchanged"
   "umask 0777, then a rerun|none|umask|0|-|modes"
   "the log on a full disk|none|full_log|1|\\full\\run.log\" could not be written: There is not enough space on the disk.|clean"
   "the log inside btn|none|log_in_btn|1|\\BTN\\erp\\cliente1.bmp\" is inside the btn folder|empty"

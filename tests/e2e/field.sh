@@ -10,6 +10,7 @@ exe=$(realpath "$1")
 . "$(dirname "$0")/../harness.sh"
 new_work_dir
 trap remove_work_dir EXIT
+read_plan "$exe"
 
 # run_from <folder> <args...>: runs the installer there without a display; sets STATUS, and the
 # files out.txt and err.txt.
@@ -51,16 +52,17 @@ mkdir -p "$root"
 run_from / --silent --root "$root"
 expect_status "--root from /" 0 "$STATUS"
 n=$(count_files "$root/btn")
-[ "$n" -eq 9403 ] && pass "--root from / writes 9403 files under the root given" || fail "$n files under $root/btn"
+[ "$n" -eq "$PLANNED" ] && pass "--root from / writes the $PLANNED files under the root given" ||
+  fail "$n files under $root/btn, $PLANNED planned"
 run_from / --list --root "$root"
 expect_status "--list --root" 0 "$STATUS"
 lines=$(grep -c $'\t' "$work/out.txt")
-[ "$lines" -eq 9403 ] && pass "--list --root prints 9403 writes" || fail "--list --root: $lines lines"
+[ "$lines" -eq "$PLANNED" ] && pass "--list --root prints $PLANNED writes" || fail "--list --root: $lines lines"
 grep -qiF "z:${root//\//\\}\\btn\\" "$work/out.txt" && pass "--list --root names the root given" ||
   fail "--list --root paths: $(head -1 "$work/out.txt")"
 run_from / --verify --root "$root/dedudodevorud/.."
 expect_status "--verify --root" 0 "$STATUS"
-expect_in "--verify --root checks the root given" "$work/out.txt" "9403 files checked under z:"
+expect_in "--verify --root checks the root given" "$work/out.txt" "$PLANNED files checked under z:"
 
 # --- installer-style switches, any letter case, and the log ---
 root="$work/r2/vexon7"
@@ -68,13 +70,14 @@ mkdir -p "$root/dedudodevorud"
 run_from "$work" /VerySilent /SUPPRESSMSGBOXES /norestart "/DIR=$root/dedudodevorud" "/LOG=$work/r2.log"
 expect_status "/VERYSILENT /DIR= /LOG=" 0 "$STATUS"
 n=$(count_files "$root/btn")
-[ "$n" -eq 9403 ] && pass "/DIR= names the product folder through its dedudodevorud subfolder" || fail "$n files under $root/btn"
+[ "$n" -eq "$PLANNED" ] && pass "/DIR= names the product folder through its dedudodevorud subfolder" ||
+  fail "$n files under $root/btn, $PLANNED planned"
 [ ! -e "$root/dedudodevorud/btn" ] && pass "nothing in the subfolder" || fail "btn made in the subfolder"
 expect_in "the log has the start" "$work/r2.log" "start: instalador "
 expect_in "the log has the arguments" "$work/r2.log" "arguments /VerySilent /SUPPRESSMSGBOXES"
 expect_in "the log names the root" "$work/r2.log" "install root z:"
-expect_in "the log has each sheet" "$work/r2.log" "sheet tBotoes5: done, 2076 files written"
-expect_in "the log has the summary" "$work/r2.log" "end: 9403 planned, 9403 written, 0 already right, 0 failed, 0 not attempted, "
+expect_in "the log has each sheet" "$work/r2.log" "sheet tBotoes5: done, $(planned_in tBotoes5) files written"
+expect_in "the log has the summary" "$work/r2.log" "end: $PLANNED planned, $PLANNED written, 0 already right, 0 failed, 0 not attempted, "
 grep -qE '^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:]{8}[+-][0-9]{2}:[0-9]{2} \[[0-9]+\] end: .*exit code 0$' "$work/r2.log" &&
   pass "the last line is timestamped, carries the process id and ends with the exit code" ||
   fail "last line: $(tail -1 "$work/r2.log")"
@@ -90,7 +93,7 @@ expect_in "the log says the run went silent without a display" "$work/r2.log" "u
 # /LOG alone: instalador.log in the temporary folder.
 run_from "$root" /S /LOG
 expect_status "/S /LOG" 0 "$STATUS"
-expect_in "/LOG alone writes instalador.log in the temporary folder" "$work/tmp/instalador.log" "end: 9403 planned, 9403 written"
+expect_in "/LOG alone writes instalador.log in the temporary folder" "$work/tmp/instalador.log" "end: $PLANNED planned, $PLANNED written"
 
 # --- a write that fails: the log names the file, the exit code says so ---
 chmod a-w "$root/btn/pet/fundo.jpg"
@@ -115,32 +118,35 @@ report_says() {
 run_from "$root" --silent --report "$work/ok.json"
 expect_status "a run with --report" 0 "$STATUS"
 report_says "the report of a complete run" "$work/ok.json" \
-  "r['planned']==9403 and r['written']==9403 and r['failed']==0 and r['not_attempted']==0 and r['already_right']==0 and r['exit_code']==0 and r['failures']==[] and r['root'].endswith('vexon7') and r['version']!=''"
+  "r['planned']==$PLANNED and r['written']==$PLANNED and r['failed']==0 and r['not_attempted']==0 and r['already_right']==0 and r['exit_code']==0 and r['failures']==[] and r['root'].endswith('vexon7') and r['version']!=''"
 report_says "the report's sheets, in the order they run" "$work/ok.json" \
-  "[(s['sheet'],s['state'],s['written']) for s in r['sheets']]==[('tbotoes','done',2697),('tbotoes1','done',446),('tbotoes2','done',2674),('tbotoes3','done',1510),('tBotoes5','done',2076)]"
+  "[(s['sheet'],s['state'],s['written']) for s in r['sheets']]==[$(for s in tbotoes tbotoes1 tbotoes2 tbotoes3 tBotoes5; do printf "('%s','done',%d)," "$s" "$(planned_in "$s")"; done)]"
 report_says "the report's times carry their offset" "$work/ok.json" \
   "all(__import__('re').fullmatch(r'\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d', r[k]) for k in ('started','ended'))"
 ls "$work"/ok.json.*.tmp >/dev/null 2>&1 && fail "the report's temporary file was left" ||
   pass "no temporary file beside the report"
 # A read-only picture that must be replaced stops the first sheet: the four others are never
-# created, and the summary and the report count what was never attempted.
+# created, and the summary and the report count what was never attempted: the writes before it
+# are written, the ones after it are not attempted.
 chmod a-w "$root/btn/beauty/ajuste1.bmp"
+at=$(plan_position beauty/ajuste1.bmp)
+[ "$at" -gt 0 ] || fail "beauty/ajuste1.bmp is not in the plan"
 run_from "$root" /VERYSILENT "/REPORT=$work/stopped.json" --log "$work/r4.log"
 chmod u+w "$root/btn/beauty/ajuste1.bmp"
 expect_status "a run stopped in its first sheet" 1 "$STATUS"
-expect_in "the summary counts what was never attempted" "$work/r4.log" "end: 9403 planned, 1771 written, 0 already right, 1 failed, 7631 not attempted, "
-expect_in "the log says why a sheet did not run" "$work/r4.log" "sheet tbotoes3: not run, 1510 files not attempted: sheet tbotoes stopped before creating it"
+expect_in "the summary counts what was never attempted" "$work/r4.log" "end: $PLANNED planned, $((at - 1)) written, 0 already right, 1 failed, $((PLANNED - at)) not attempted, "
+expect_in "the log says why a sheet did not run" "$work/r4.log" "sheet tbotoes3: not run, $(planned_in tbotoes3) files not attempted: sheet tbotoes stopped before creating it"
 report_says "the report of a stopped run" "$work/stopped.json" \
-  "r['planned']==9403 and r['written']==1771 and r['failed']==1 and r['not_attempted']==7631 and r['exit_code']==1"
+  "r['planned']==$PLANNED and r['written']==$((at - 1)) and r['failed']==1 and r['not_attempted']==$((PLANNED - at)) and r['exit_code']==1"
 report_says "the report names the failed file, its picture and why" "$work/stopped.json" \
   "len(r['failures'])==1 and r['failures'][0]['file'].lower().endswith('\\\\btn\\\\beauty\\\\ajuste1.bmp') and r['failures'][0]['picture'].startswith('tbotoes ') and 'Access is denied' in r['failures'][0]['reason']"
 report_says "the report's sheets say how each ended" "$work/stopped.json" \
-  "[s['state'] for s in r['sheets']]==['stopped','not run','not run','not run','not run'] and r['sheets'][0]['not_attempted']==925 and all(s.get('why') for s in r['sheets'])"
+  "[s['state'] for s in r['sheets']]==['stopped','not run','not run','not run','not run'] and r['sheets'][0]['not_attempted']==$(($(planned_in tbotoes) - at)) and all(s.get('why') for s in r['sheets'])"
 # Refused before writing anything: still a report, everything not attempted.
 run_from "$work" --silent --root "$work/missing/vexon7" --report "$work/refused.json"
 expect_status "a refused run with --report" 1 "$STATUS"
 report_says "the report of a refused run" "$work/refused.json" \
-  "r['written']==0 and r['not_attempted']==9403 and r['exit_code']==1 and 'does not exist' in r['sheets'][0]['why']"
+  "r['written']==0 and r['not_attempted']==$PLANNED and r['exit_code']==1 and 'does not exist' in r['sheets'][0]['why']"
 # A refused command line replaces an earlier run's report with its own: refused, exit code 2.
 run_from "$root" --silent --report "$work/ok.json" --bogus
 expect_status "a refused line naming a report" 2 "$STATUS"
@@ -205,6 +211,6 @@ mkdir -p "$root"
 run_from / --silent --root "$root"
 expect_status "--root with accented letters" 0 "$STATUS"
 n=$(count_files "$root/btn")
-[ "$n" -eq 9403 ] && pass "the accented root receives the tree" || fail "$n files under $root/btn"
+[ "$n" -eq "$PLANNED" ] && pass "the accented root receives the tree" || fail "$n files under $root/btn, $PLANNED planned"
 
 exit $FAILED

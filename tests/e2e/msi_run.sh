@@ -44,6 +44,7 @@ x64_wxs=$(realpath "$8")
 
 . "$(dirname "$0")/../harness.sh"
 new_work_dir
+read_plan "$native"
 new_wine_prefix
 d="$work/d"
 mkdir -p "$d"
@@ -116,7 +117,7 @@ expect_dirs "installed by the package on d:\\vexon7" "$d" vexon7 $(btn_tree vexo
 grep -q ' start: .*arguments --silent --repair --wait 300 --root d:\\vexon7\\\. --log C:\\windows\\Temp\\instalador.log, ' "$program_log" &&
   pass "the program ran with --silent --repair --wait 300 --root d:\\vexon7\\. --log C:\\windows\\Temp\\instalador.log" ||
   fail "the program's start: $(grep ' start:' "$program_log" 2>/dev/null | tail -1)"
-grep -q ' end: 9403 planned, 9403 written, 0 already right, 0 failed, 0 not attempted, .* exit code 0$' <<<"$(last_end)" &&
+grep -q " end: $PLANNED planned, $PLANNED written, 0 already right, 0 failed, 0 not attempted, .* exit code 0\$" <<<"$(last_end)" &&
   pass "C:\\windows\\Temp\\instalador.log ends with the summary" || fail "log: $(last_end)"
 
 # --- Repaired without INSTALLROOT: the remembered root ------------------------------------------
@@ -129,10 +130,11 @@ expect_status "msiexec /i {ProductCode} REINSTALL=ALL REINSTALLMODE=omus /qn (re
 expect_native_tree "the repair ran the program on the remembered root d:\\vexon7" "$d/vexon7"
 # The repair writes the two files that were wrong and leaves the others alone; its log and
 # report go where INSTALLLOG and INSTALLREPORT say.
-tr -d '\r' <"$d/repair.log" 2>/dev/null | grep -q ' end: 9403 planned, 2 written, 9401 already right, 0 failed, 0 not attempted, .* exit code 0$' &&
+tr -d '\r' <"$d/repair.log" 2>/dev/null |
+  grep -q " end: $PLANNED planned, 2 written, $((PLANNED - 2)) already right, 0 failed, 0 not attempted, .* exit code 0\$" &&
   pass "the repair rewrote the two damaged files only, logged in INSTALLLOG" ||
   fail "INSTALLLOG d:\\repair.log: $(tail -1 "$d/repair.log" 2>/dev/null)"
-python3 -c 'import json,sys; r=json.load(open(sys.argv[1])); sys.exit(0 if r["written"]==2 and r["already_right"]==9401 and r["exit_code"]==0 else 1)' "$d/repair.json" 2>/dev/null &&
+python3 -c 'import json,sys; r=json.load(open(sys.argv[1])); sys.exit(0 if r["written"]==2 and r["already_right"]==int(sys.argv[2])-2 and r["exit_code"]==0 else 1)' "$d/repair.json" "$PLANNED" 2>/dev/null &&
   pass "the repair's report is in INSTALLREPORT" || fail "INSTALLREPORT d:\\repair.json: $(head -c 300 "$d/repair.json" 2>/dev/null)"
 [ ! -e "$WINEPREFIX/drive_c/vexon7" ] && pass "the repair wrote nothing under the default C:\\vexon7" ||
   fail "the repair made C:\\vexon7"
@@ -220,7 +222,7 @@ hold_root_lock "$d" 'd:\busy\vexon7'
 msiexec busy /i 'd:\instalador.msi' /qn 'INSTALLROOT=d:\busy\vexon7' INSTALLWAIT=3
 release_root_lock
 expect_installation_failed "INSTALLROOT=d:\\busy\\vexon7 while another installation holds it"
-grep -q ' end: 9403 planned, 0 written, 0 already right, 0 failed, 9403 not attempted, .* exit code 1618$' <<<"$(last_end)" &&
+grep -q " end: $PLANNED planned, 0 written, 0 already right, 0 failed, $PLANNED not attempted, .* exit code 1618\$" <<<"$(last_end)" &&
   pass "the program's log records 1618, another installation" || fail "log: $(last_end)"
 tr -d '\r' <"$program_log" | grep -q ' install root still held after 3 s$' &&
   pass "the program waited INSTALLWAIT=3 seconds for the other installation" ||

@@ -8,6 +8,7 @@ exe=$(realpath "$1")
 . "$(dirname "$0")/../harness.sh"
 new_work_dir
 trap remove_work_dir EXIT
+read_plan "$exe"
 # The host's z: is "/", so the database folders are asked for under /mysql/data, which this
 # test must leave as it found it.
 mysql_before=$([ -e /mysql ] && echo present || echo absent)
@@ -74,7 +75,7 @@ tr -d '\r' <"$work/tty.txt" | tail -2 >"$work/tty-end.txt"
 summary=$(sed -n 's/^.*\] \(end: .*\)$/\1/p' "$work/t/log.txt" | tail -1)
 if [[ "$(head -1 "$work/tty-end.txt")" == *" 100%" ]] &&
   [ "$(tail -1 "$work/tty-end.txt")" = "$summary" ] &&
-  [[ "$summary" == "end: 9403 planned, 9403 written, 0 already right, 0 failed, 0 not attempted, "*", exit code 0" ]]; then
+  [[ "$summary" == "end: $PLANNED planned, $PLANNED written, 0 already right, 0 failed, 0 not attempted, "*", exit code 0" ]]; then
   pass "on a terminal the gauge's last line ends, then the log's summary line: $summary"
 else
   fail "the terminal's last lines: $(od -c "$work/tty.txt" | tail -4); the log's summary: $summary"

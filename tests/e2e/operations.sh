@@ -10,6 +10,7 @@ exe=$(realpath "$1")
 . "$(dirname "$0")/../harness.sh"
 new_work_dir
 trap remove_work_dir EXIT
+read_plan "$exe"
 
 # run_here <folder> <args...>: runs the installer there; sets STATUS, OUT and ERR files.
 run_here() {
@@ -51,7 +52,8 @@ else
   fail "--silent and the plain run leave different trees"
 fi
 count=$(find "$work/silent/vexon7/btn" -type f | wc -l)
-[ "$count" -eq 9403 ] && pass "a complete run leaves 9403 files" || fail "$count files, want 9403"
+[ "$count" -eq "$PLANNED" ] && pass "a complete run leaves the $PLANNED files of its plan" ||
+  fail "$count files, want $PLANNED"
 
 # --- the write plan ---
 mkdir -p "$work/list/vexon7"
@@ -59,7 +61,8 @@ run_here "$work/list/vexon7" --list
 expect_status "--list" 0 "$STATUS"
 lines=$(wc -l <"$work/out.txt")
 fields=$(awk -F'\t' 'NF != 6' "$work/out.txt" | wc -l)
-[ "$lines" -eq 9403 ] && pass "--list prints 9403 writes" || fail "--list prints $lines lines"
+[ "$lines" -eq "$PLANNED" ] && pass "--list prints $PLANNED writes, one a line" ||
+  fail "--list prints $lines lines, $PLANNED writes"
 [ "$fields" -eq 0 ] && pass "--list lines have six tab-separated fields" || fail "$fields bad lines"
 [ -z "$(ls -A "$work/list/vexon7")" ] && pass "--list writes nothing" || fail "--list wrote files"
 # Each planned write names the file and the size an installation leaves.
@@ -76,7 +79,7 @@ fi
 root="$work/silent/vexon7"
 run_here "$root" --verify
 expect_status "--verify on a clean tree" 0 "$STATUS"
-grep -q '9403 files checked' "$work/out.txt" && pass "--verify sums up" ||
+grep -q "^$PLANNED files checked" "$work/out.txt" && pass "--verify sums up" ||
   fail "--verify summary: $(tail -1 "$work/out.txt")"
 # Explorer's Thumbs.db and desktop.ini in picture folders: listed, not a failure, unless strict.
 printf 'thumbs' >"$root/btn/erp/Thumbs.db"
@@ -85,7 +88,7 @@ run_here "$root" --verify
 expect_status "--verify with Thumbs.db and desktop.ini" 0 "$STATUS"
 grep -q '^extra .*erp.Thumbs.db$' "$work/out.txt" && grep -q '^extra .*selvo.desktop.ini$' "$work/out.txt" &&
   pass "--verify lists the extra files" || fail "--verify output: $(head -3 "$work/out.txt")"
-grep -q '9403 as installed, 0 missing, 0 different; 2 extra (listed only: they do not fail the check)\.$' \
+grep -q "$PLANNED as installed, 0 missing, 0 different; 2 extra (listed only: they do not fail the check)\\.\$" \
   "$work/out.txt" && pass "--verify sums up the extra files" ||
   fail "--verify summary: $(tail -1 "$work/out.txt")"
 run_here "$root" --verify --strict
@@ -146,7 +149,7 @@ expect_status "--verify on a damaged tree" 1 "$STATUS"
 for want in "missing .*erp.cliente1.bmp" "different .*pet.fundo.jpg" "extra .*selvo.stray.bmp"; do
   grep -q "^$want" "$work/out.txt" && pass "--verify reports: $want" || fail "--verify misses: $want"
 done
-grep -q '9401 as installed, 1 missing, 1 different; 1 extra' "$work/out.txt" &&
+grep -q "$((PLANNED - 2)) as installed, 1 missing, 1 different; 1 extra" "$work/out.txt" &&
   pass "--verify counts each kind" || fail "--verify summary: $(tail -1 "$work/out.txt")"
 [ "$(cat "$root/btn/selvo/stray.bmp")" = x ] && pass "--verify changes nothing" ||
   fail "--verify changed the tree"
@@ -175,7 +178,7 @@ run_here "$root" --silent --repair --log "$work/repair.log"
 expect_status "--repair on an empty root" 0 "$STATUS"
 diff -r "$reference" "$root" >/dev/null && pass "--repair on an empty root installs the whole tree" ||
   fail "--repair on an empty root: the tree differs from a clean run"
-grep -q ' end: 9403 planned, 9403 written, 0 already right, 0 failed, 0 not attempted, ' "$work/repair.log" &&
+grep -q " end: $PLANNED planned, $PLANNED written, 0 already right, 0 failed, 0 not attempted, " "$work/repair.log" &&
   pass "--repair on an empty root writes every file" || fail "log: $(tail -1 "$work/repair.log")"
 # Over an intact tree, dated in the past: nothing is written, replaced or touched.
 find "$root/btn" -type f -exec touch -d '2020-01-02 03:04:05' {} +
@@ -185,10 +188,10 @@ expect_status "--repair over an intact tree" 0 "$STATUS"
 [ "$(stamp_tree "$root")" = "$before" ] &&
   pass "--repair over an intact tree writes no file (inodes and times kept)" ||
   fail "--repair over an intact tree changed $(diff <(echo "$before") <(stamp_tree "$root") | grep -c '^>') files"
-grep -q ' end: 9403 planned, 0 written, 9403 already right, 0 failed, 0 not attempted, ' "$work/repair.log" &&
+grep -q " end: $PLANNED planned, 0 written, $PLANNED already right, 0 failed, 0 not attempted, " "$work/repair.log" &&
   pass "--repair over an intact tree counts every file already right" ||
   fail "log: $(tail -1 "$work/repair.log")"
-grep -q 'sheet tbotoes2: done, 0 files written, 2674 already right' "$work/repair.log" &&
+grep -q "sheet tbotoes2: done, 0 files written, $(planned_in tbotoes2) already right" "$work/repair.log" &&
   pass "--repair: each sheet counts its files already right" || fail "log: $(grep 'sheet tbotoes2' "$work/repair.log" | tail -1)"
 # Damaged, missing, cut short, a link in a file's place, and a read-only file that is right:
 # only the four that are wrong are written, and the tree ends as a clean run's.
@@ -209,7 +212,7 @@ changed=$(diff <(echo "$before") <(stamp_tree "$root") | grep '^>' | awk '{print
   pass "--repair replaces a link in a file's place by the file" || fail "the link is still there"
 diff -r "$reference" "$root" >/dev/null && pass "--repair leaves the tree of a clean run" ||
   fail "--repair: the tree differs from a clean run"
-grep -q ' end: 9403 planned, 4 written, 9399 already right, 0 failed, 0 not attempted, ' "$work/repair.log" &&
+grep -q " end: $PLANNED planned, 4 written, $((PLANNED - 4)) already right, 0 failed, 0 not attempted, " "$work/repair.log" &&
   pass "--repair counts the four files it wrote" || fail "log: $(tail -1 "$work/repair.log")"
 # A read-only file that differs is refused as a plain run refuses it.
 printf 'x' >>"$root/btn/dental/cliente1.bmp"
@@ -235,7 +238,7 @@ expect_status "the second of two runs with --wait" 0 $?
 waited=$(cat "$work/wait-a.log" "$work/wait-b.log" | grep -c ' waited [0-9]* s for the other installation')
 [ "$waited" -eq 1 ] && pass "one of the two runs waited for the other" ||
   fail "$waited runs say they waited: $(grep -h 'wait' "$work/wait-a.log" "$work/wait-b.log")"
-[ "$(find "$root/btn" -type f | wc -l)" -eq 9403 ] && [ ! -e "$root/~instalador.lock" ] &&
+[ "$(find "$root/btn" -type f | wc -l)" -eq "$PLANNED" ] && [ ! -e "$root/~instalador.lock" ] &&
   pass "the two waiting runs leave the complete tree and no lock" || fail "the tree after two waiting runs"
 # A wait that runs out ends as a run that does not wait: 75, nothing written.
 mkdir -p "$work/busy2/vexon7"

@@ -3,8 +3,48 @@
 
 FAILED=0
 
-EDITION_FOLDERS="selvo beauty clean lexor padaria dental erp orvix control frentedecaixa mercado
-caixa gourmet varnel oficina pet otica tarnix producao relatorio sindicato boletologo"
+# --- The catalogue, as the program lists it ----------------------------------------------------
+# How many files a run writes, per sheet and in all, and the edition folders that receive them,
+# are taken from the program's own write plan (--list), never written down here: the C++ tests
+# pin the plan itself (tests/golden/write_plan.txt, sheets/SheetPlans.h), so a picture added to a
+# sheet changes no script.
+
+# read_plan <command...>: runs "<command> --list" on an empty install root in $work (the native
+# instalador, or "wine instalador.exe" in a prefix) and keeps the plan in $work/plan.tsv, one
+# write a line: "<folder>/<file>\t<sheet>", lower case. Sets PLANNED, the files a complete run
+# writes, and EDITION_FOLDERS, the folders under btn they go into. Fails the script when there
+# is no plan.
+read_plan() {
+  mkdir -p "$work/plan-root/vexon7"
+  (cd "$work/plan-root/vexon7" && DISPLAY= "$@" --list </dev/null 2>"$work/plan-err.txt") |
+    tr -d '\r' | awk -F'\t' 'NF == 6 {
+      p = tolower($1); sub(/^.*[\\\/]btn[\\\/]/, "", p); gsub(/\\/, "/", p); print p "\t" $2 }' \
+    >"$work/plan.tsv"
+  PLANNED=$(wc -l <"$work/plan.tsv")
+  EDITION_FOLDERS=$(cut -d/ -f1 "$work/plan.tsv" | LC_ALL=C sort -u | tr '\n' ' ')
+  if [ "$PLANNED" -eq 0 ]; then
+    echo "FAIL: $* --list gave no plan"
+    sed 's/^/  | /' "$work/plan-err.txt"
+    exit 1
+  fi
+}
+
+# planned_in <sheet>: the files that sheet's complete run writes.
+planned_in() {
+  awk -F'\t' -v sheet="$1" '$2 == sheet' "$work/plan.tsv" | wc -l
+}
+
+# plan_position <folder/file>: where the write of that file stands in the plan (1 for the first),
+# 0 when it is not planned. A run over a tree that stops at it has written the writes before it.
+plan_position() {
+  awk -F'\t' -v key="$(echo "$1" | tr 'A-Z' 'a-z')" '$1 == key { print NR; found = 1; exit }
+    END { if (!found) print 0 }' "$work/plan.tsv"
+}
+
+# planned_under <folder>: the files planned for that edition folder.
+planned_under() {
+  awk -F'\t' -v folder="$1" 'index($1, folder "/") == 1' "$work/plan.tsv" | wc -l
+}
 
 fail() {
   echo "FAIL: $*"

@@ -17,6 +17,7 @@ exe=$(realpath "$1")
 . "$(dirname "$0")/../harness.sh"
 new_work_dir
 new_wine_prefix
+read_plan wine "$exe"
 d="$work/d"
 root="$d/Sistemas Varnel/vexon7"
 mkdir -p "$root"
@@ -36,7 +37,7 @@ said() { tr -d '\r' <"$work/out.txt"; }
 run_line '/VERYSILENT /SUPPRESSMSGBOXES /NORESTART /SP- /CLOSEAPPLICATIONS /DIR="d:\Sistemas Varnel\vexon7" /LOG="d:\inno.log"'
 expect_status "an Inno Setup deployment's line" 0 "$STATUS"
 count=$(find "$root/btn" -type f | wc -l)
-[ "$count" -eq 9403 ] && pass "it installs 9403 files into d:\\Sistemas Varnel\\vexon7" ||
+[ "$count" -eq "$PLANNED" ] && pass "it installs its $PLANNED files into d:\\Sistemas Varnel\\vexon7" ||
   fail "$count files under d:\\Sistemas Varnel\\vexon7\\btn: $(said | tail -3)"
 grep -q ' ignored: /NORESTART /SP- /CLOSEAPPLICATIONS$' "$d/inno.log" &&
   pass "the log names the ignored switches" || fail "log: $(head -3 "$d/inno.log" 2>/dev/null)"
@@ -49,13 +50,13 @@ run_line '--verify /DIR="d:\Sistemas Varnel\vexon7\" /LOG="d:\verify.log"'
 expect_status '--verify /DIR="d:\Sistemas Varnel\vexon7\" /LOG=... with Thumbs.db and desktop.ini' 0 "$STATUS"
 said | grep -q '^extra .*\\erp\\Thumbs.db$' && said | grep -q '^extra .*\\selvo\\desktop.ini$' &&
   pass "--verify lists the extra files" || fail "--verify output: $(said | head -3)"
-said | grep -qF '9403 files checked under d:\sistemas varnel\vexon7\btn: 9403 as installed, 0 missing, 0 different; 2 extra (listed only' &&
+said | grep -qF "$PLANNED files checked under d:\sistemas varnel\vexon7\btn: $PLANNED as installed, 0 missing, 0 different; 2 extra (listed only" &&
   pass "--verify sums up" || fail "--verify summary: $(said | tail -2)"
 grep -q ' end: .* exit code 0$' "$d/verify.log" && pass "/LOG= after the final backslash is the log" ||
   fail "no log at d:\\verify.log"
 run_line '--verify --strict /DIR="d:\Sistemas Varnel\vexon7\"'
 expect_status "--verify --strict with Thumbs.db and desktop.ini" 1 "$STATUS"
-said | grep -qF '9403 as installed, 0 missing, 0 different; 2 extra (--strict: they fail the check).' &&
+said | grep -qF "$PLANNED as installed, 0 missing, 0 different; 2 extra (--strict: they fail the check)." &&
   pass "--verify --strict fails on the extra files alone" || fail "--verify --strict: $(said | tail -2)"
 
 # /D= as the last argument, unquoted, spaces and all; or in one pair of quotes.

@@ -12,6 +12,7 @@ exe=$(realpath "$1")
 native=$(realpath "$2")
 . "$(dirname "$0")/../harness.sh"
 new_work_dir
+read_plan "$native"
 new_wine_prefix
 
 # run_wine <args...>: instalador.exe from D:\, without a display; sets STATUS.
@@ -51,7 +52,7 @@ run_wine /VERYSILENT /REPAIR '/DIR=d:\vexon7' '/LOG=d:\repair.log'
 expect_status "/REPAIR over an intact tree" 0 "$STATUS"
 [ "$(stamp_tree "$root")" = "$before" ] && pass "/REPAIR over an intact tree writes no file" ||
   fail "/REPAIR changed $(diff <(echo "$before") <(stamp_tree "$root") | grep -c '^>') files"
-tr -d '\r' <"$work/d/repair.log" | tail -1 | grep -q ' end: 9403 planned, 0 written, 9403 already right, 0 failed, 0 not attempted, ' &&
+tr -d '\r' <"$work/d/repair.log" | tail -1 | grep -q " end: $PLANNED planned, 0 written, $PLANNED already right, 0 failed, 0 not attempted, " &&
   pass "/REPAIR counts every file already right" || fail "log: $(tail -1 "$work/d/repair.log")"
 
 # --- /REPAIR over a damaged file rewrites that one only ---
@@ -68,13 +69,16 @@ diff -r "$work/native/vexon7/btn" "$root/btn" >/dev/null && pass "/REPAIR leaves
 # run never attempted ---
 printf 'x' | dd of="$root/btn/beauty/ajuste1.bmp" bs=1 seek=100 conv=notrunc status=none
 chmod a-w "$root/btn/beauty/ajuste1.bmp"
+at=$(plan_position beauty/ajuste1.bmp)
+[ "$at" -gt 0 ] || fail "beauty/ajuste1.bmp is not in the plan"
 run_wine /VERYSILENT '/DIR=d:\vexon7' '/LOG=d:\stopped.log' '/REPORT=d:\stopped.json'
 chmod u+w "$root/btn/beauty/ajuste1.bmp"
 expect_status "a run stopped by a read-only, damaged picture" 1 "$STATUS"
-tr -d '\r' <"$work/d/stopped.log" | tail -1 | grep -q ' end: 9403 planned, 1771 written, 0 already right, 1 failed, 7631 not attempted, .* exit code 1$' &&
-  pass "the summary counts the 7631 files never attempted" || fail "log: $(tail -1 "$work/d/stopped.log")"
+tr -d '\r' <"$work/d/stopped.log" | tail -1 |
+  grep -q " end: $PLANNED planned, $((at - 1)) written, 0 already right, 1 failed, $((PLANNED - at)) not attempted, .* exit code 1\$" &&
+  pass "the summary counts the $((PLANNED - at)) files never attempted" || fail "log: $(tail -1 "$work/d/stopped.log")"
 report_says "the report of the stopped run" "$work/d/stopped.json" \
-  "r['planned']==9403 and r['written']==1771 and r['failed']==1 and r['not_attempted']==7631 and r['exit_code']==1 and r['root']=='d:\\\\vexon7' and [s['state'] for s in r['sheets']]==['stopped','not run','not run','not run','not run']"
+  "r['planned']==$PLANNED and r['written']==$((at - 1)) and r['failed']==1 and r['not_attempted']==$((PLANNED - at)) and r['exit_code']==1 and r['root']=='d:\\\\vexon7' and [s['state'] for s in r['sheets']]==['stopped','not run','not run','not run','not run']"
 
 # --- two runs on one root with /WAIT=: both end well, one after the other ---
 rm -rf "$root"

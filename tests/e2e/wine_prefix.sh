@@ -6,28 +6,66 @@
 # new_wine_prefix [win32]: a fresh prefix in $work/prefix, without a display: 64-bit Windows
 # (Wine's default, which runs 32-bit programs as 64-bit Windows does), or with win32 a 32-bit
 # Windows, which has one Program Files and one registry view. The prefix's server is stopped and
-# $work removed when the script ends (a server started without a display breaks a later run
-# with one).
+# $work removed when the script ends (a server started without a display breaks a later run with
+# one). A 64-bit prefix is a copy of the one made for the whole test run when there is one
+# (VARNEL_WINE_TEMPLATE, see copy_wine_prefix); else, and for win32, it is made here.
 new_wine_prefix() {
   export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   unset DISPLAY WAYLAND_DISPLAY WINEARCH
   [ "${1:-}" = win32 ] && export WINEARCH=win32
   trap 'wineserver -k 2>/dev/null; remove_work_dir' EXIT
+  if [ "${1:-}" != win32 ] && [ -n "${VARNEL_WINE_TEMPLATE:-}" ]; then
+    copy_wine_prefix "$VARNEL_WINE_TEMPLATE" "$WINEPREFIX" || exit 1
+  else
+    make_wine_prefix "${1:-}" || exit 1
+  fi
+}
+
+# make_wine_prefix [win32]: makes the prefix $WINEPREFIX of that kind (WINEARCH set as for it),
+# its fonts mapped, its server stopped; $work holds wineboot's output. Says why and returns 1
+# when it cannot.
+make_wine_prefix() {
   if ! wineboot -i >"$work/boot.txt" 2>&1; then
     echo "FAIL: the Wine prefix could not be created"
     sed 's/^/  | /' "$work/boot.txt"
-    exit 1
+    return 1
   fi
   # A 64-bit prefix has the 32-bit Program Files beside the 64-bit one; a 32-bit prefix has not.
   local x86_folder="$WINEPREFIX/drive_c/Program Files (x86)"
   if [ "${1:-}" = win32 ] && [ -e "$x86_folder" ]; then
     echo "FAIL: the prefix is not a 32-bit Windows (is wine32 installed?)"
-    exit 1
+    return 1
   elif [ "${1:-}" != win32 ] && [ ! -d "$x86_folder" ]; then
     echo "FAIL: the prefix is not a 64-bit Windows"
-    exit 1
+    return 1
   fi
   map_windows_fonts
+}
+
+# copy_wine_prefix <template> <prefix>: a prefix of its own made from a 64-bit prefix made
+# before (making one takes tens of seconds). The folders of Wine's own DLLs (over a gigabyte,
+# which Wine only reads) are hard links where both lie on one file system, copies elsewhere;
+# everything else, the registry among it, is copied.
+copy_wine_prefix() {
+  local template=$1 prefix=$2 big
+  if [ ! -d "$template/drive_c/Program Files (x86)" ] || [ ! -f "$template/system.reg" ]; then
+    echo "FAIL: $template is not a 64-bit Wine prefix (the fixture wine_prefix_made makes it)"
+    return 1
+  fi
+  mkdir -p "$prefix" &&
+    tar -C "$template" --exclude=./drive_c/windows/system32 --exclude=./drive_c/windows/syswow64 \
+      --exclude=./drive_c/windows/winsxs -cf - . | tar -C "$prefix" -xf - || {
+    echo "FAIL: the Wine prefix $template could not be copied"
+    return 1
+  }
+  for big in system32 syswow64 winsxs; do
+    [ -d "$template/drive_c/windows/$big" ] || continue
+    cp -al "$template/drive_c/windows/$big" "$prefix/drive_c/windows/" 2>/dev/null ||
+      cp -a "$template/drive_c/windows/$big" "$prefix/drive_c/windows/" || {
+      echo "FAIL: the Wine prefix's $big could not be copied"
+      return 1
+    }
+  done
 }
 
 # map_windows_fonts: the prefix's Arial is Liberation Sans (Arial's metrics: Debian's

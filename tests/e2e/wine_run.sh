@@ -31,6 +31,9 @@ native=${3:+$(realpath "$3")}
 . "$(dirname "$0")/../harness.sh"
 new_work_dir
 new_wine_prefix
+# The plan of the native program when there is one (the trees are compared with its); else the
+# Windows program's.
+if [ -n "$native" ]; then read_plan "$native"; else read_plan wine "$exe"; fi
 
 # expect_windows_cwd <unix folder> <windows path>: Wine names <unix folder> <windows path>, so a
 # program started there sees that current directory.
@@ -88,7 +91,7 @@ fi
 # The technician's options of the Windows build.
 run_in "$d1/sistemas/vexon7" "$exe" --verify
 expect_status "--verify under Wine" 0 "$STATUS"
-tr -d '\r' <"$work/out.txt" | grep -q '^9403 files checked under d:\\sistemas\\vexon7\\btn: 9403 as installed' &&
+tr -d '\r' <"$work/out.txt" | grep -q "^$PLANNED files checked under d:\\\\sistemas\\\\vexon7\\\\btn: $PLANNED as installed" &&
   pass "--verify under Wine finds the tree as installed" ||
   fail "--verify under Wine: $(tr -d '\r' <"$work/out.txt" | tail -1)"
 # A picture's file grown past its length, sparse so that it costs no disk: the right bytes
@@ -114,7 +117,7 @@ for more in 4 100; do
 done
 run_in "$d1/sistemas/vexon7" "$exe" --list
 lines=$(tr -d '\r' <"$work/out.txt" | grep -c $'\t')
-[ "$lines" -eq 9403 ] && pass "--list under Wine prints 9403 writes" || fail "--list under Wine: $lines"
+[ "$lines" -eq "$PLANNED" ] && pass "--list under Wine prints the $PLANNED writes" || fail "--list under Wine: $lines"
 if [ -n "$native" ]; then
   run_in "$d1/sistemas/vexon7" "$exe" --version
   if [ "$(tr -d '\r' <"$work/out.txt")" = "$("$native" --version)" ]; then
@@ -336,7 +339,7 @@ if [ -n "$native" ] && diff -r "$work/native/vexon7/btn" "$d6/vexon7/btn" >/dev/
 else
   fail "the tree at d:\\vexon7 differs from the native tree"
 fi
-grep -q ' end: 9403 planned, 9403 written, 0 already right, 0 failed, 0 not attempted, .* exit code 0' "$d6/log.txt" &&
+grep -q " end: $PLANNED planned, $PLANNED written, 0 already right, 0 failed, 0 not attempted, .* exit code 0" "$d6/log.txt" &&
   pass "the log ends with the summary" || fail "log: $(tail -2 "$d6/log.txt" 2>/dev/null)"
 grep -q ' start: instalador .*arguments /VERYSILENT /SUPPRESSMSGBOXES /NORESTART /DIR=d:\\vexon7' "$d6/log.txt" &&
   pass "the log starts with the arguments" || fail "log start: $(head -1 "$d6/log.txt" 2>/dev/null)"
@@ -346,7 +349,7 @@ mkdir -p "$d6/Ação/vexon7"
 run_batch "$sys32" /S '/DIR=d:\Ação\vexon7'
 expect_status "/DIR=d:\\Ação\\vexon7" 0 "$STATUS"
 n=$(find "$d6/Ação/vexon7/btn" -type f 2>/dev/null | wc -l)
-[ "$n" -eq 9403 ] && pass "the accented root given on the command line receives the tree" ||
+[ "$n" -eq "$PLANNED" ] && pass "the accented root given on the command line receives the tree" ||
   fail "$n files under Ação/vexon7/btn"
 
 # A second installation on the same root, while the first holds it: 1618, nothing written.

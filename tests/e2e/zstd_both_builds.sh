@@ -15,7 +15,8 @@ native=$(realpath "$1")
 [ -f "$2" ] || { echo "FAIL: $2 does not exist (build the windows preset first)"; exit 1; }
 exe=$(realpath "$2")
 
-work=$(mktemp -d)
+. "$(dirname "$0")/../harness.sh"
+new_work_dir
 new_wine_prefix
 cd "$work" || exit 1
 

@@ -46,8 +46,13 @@ fail() {
 source "$(dirname "$0")/virtual_display.sh"
 start_virtual_display "$work" || exit 1
 if [ "$runner" = wine ]; then
-  wineboot -i >"$work/boot.txt" 2>&1 || { echo "FAIL: the Wine prefix could not be created"; exit 1; }
-  map_windows_fonts
+  # A copy of the test run's prefix when there is one (wine_prefix.sh), else one made here.
+  if [ -n "${VARNEL_WINE_TEMPLATE:-}" ]; then
+    copy_wine_prefix "$VARNEL_WINE_TEMPLATE" "$WINEPREFIX" || exit 1
+  else
+    wineboot -i >"$work/boot.txt" 2>&1 || { echo "FAIL: the Wine prefix could not be created"; exit 1; }
+    map_windows_fonts
+  fi
 fi
 
 # client_size TITLE: "WIDTH HEIGHT" of the first window of that title, as the X server has it:

@@ -72,9 +72,19 @@ class StemLists(unittest.TestCase):
     def test_writing_the_layouts_again_takes_the_new_stem_for_every_colour_that_has_the_list(self):
         self.edit("vnbotoes2.cpp", '"peqconverterstandby", "peqemail"})',
                   '"peqconverterstandby", "peqemail", "peqnovo"})')
+        # Every layout an hour old: the build packs a store again when its layout is newer.
+        layouts = sorted(f for f in os.listdir(self.assets) if f.endswith(".layout"))
+        old = os.stat(os.path.join(self.assets, layouts[0])).st_mtime_ns - 3600 * 10**9
+        for name in layouts:
+            os.utime(os.path.join(self.assets, name), ns=(old, old))
         code, message = self.run_script()
         self.assertEqual(code, 0, message)
         self.assertEqual(self.run_script("--check"), (0, ""))
+        # Only the layout that changed is written; the others keep their time, so their stores
+        # are not packed again.
+        written = [name for name in layouts
+                   if os.stat(os.path.join(self.assets, name)).st_mtime_ns != old]
+        self.assertEqual(written, ["tbotoes2.layout"])
         with open(os.path.join(self.assets, "tbotoes2.layout"), encoding="utf-8") as f:
             added = re.findall(r"object (peqnovo\w+): TImageTri", f.read(), re.I)
         self.assertEqual(sorted(name.lower()[len("peqnovo"):] for name in added),

@@ -92,25 +92,41 @@ std::vector<std::size_t> ChooseReferenceRows(const std::vector<std::span<const s
   return chosen;
 }
 
-// One zstd frame of `rows` stating its size, with a content checksum, against `reference`
-// when given.
-std::vector<std::uint8_t> PackFrame(std::span<const std::uint8_t> rows,
-                                    const ZSTD_CDict* reference) {
-  ZSTD_CCtx* context = ZSTD_createCCtx();
-  if (context == nullptr) throw PackError("out of memory");
-  std::vector<std::uint8_t> out(ZSTD_compressBound(rows.size()));
-  std::size_t n = ZSTD_CCtx_setParameter(context, ZSTD_c_compressionLevel, kLevel);
-  if (!ZSTD_isError(n)) n = ZSTD_CCtx_setParameter(context, ZSTD_c_checksumFlag, 1);
-  if (!ZSTD_isError(n)) n = ZSTD_CCtx_setParameter(context, ZSTD_c_contentSizeFlag, 1);
-  if (!ZSTD_isError(n) && reference != nullptr) n = ZSTD_CCtx_refCDict(context, reference);
-  if (!ZSTD_isError(n))
-    n = ZSTD_compress2(context, out.data(), out.size(), rows.data(), rows.size());
-  ZSTD_freeCCtx(context);
-  if (ZSTD_isError(n))
-    throw PackError(std::string("packing pixel rows failed: ") + ZSTD_getErrorName(n));
-  out.resize(n);
-  return out;
-}
+// Packs zstd frames that state their size and carry a content checksum, against `reference`
+// when given. One compression context serves every frame: making a context at level 19 costs
+// more than packing a small picture, and the frames come out the same either way.
+class FramePacker {
+ public:
+  explicit FramePacker(const ZSTD_CDict* reference) : context_(ZSTD_createCCtx()) {
+    if (context_ == nullptr) throw PackError("out of memory");
+    std::size_t n = ZSTD_CCtx_setParameter(context_.get(), ZSTD_c_compressionLevel, kLevel);
+    if (!ZSTD_isError(n)) n = ZSTD_CCtx_setParameter(context_.get(), ZSTD_c_checksumFlag, 1);
+    if (!ZSTD_isError(n)) n = ZSTD_CCtx_setParameter(context_.get(), ZSTD_c_contentSizeFlag, 1);
+    if (!ZSTD_isError(n) && reference != nullptr) n = ZSTD_CCtx_refCDict(context_.get(), reference);
+    Check(n);
+  }
+
+  // One frame of `rows`. ZSTD_compress2 starts a new frame each time, keeping the parameters and
+  // the reference.
+  std::vector<std::uint8_t> Pack(std::span<const std::uint8_t> rows) {
+    std::vector<std::uint8_t> out(ZSTD_compressBound(rows.size()));
+    const std::size_t n =
+        ZSTD_compress2(context_.get(), out.data(), out.size(), rows.data(), rows.size());
+    Check(n);
+    out.resize(n);
+    return out;
+  }
+
+ private:
+  static void Check(std::size_t n) {
+    if (ZSTD_isError(n))
+      throw PackError(std::string("packing pixel rows failed: ") + ZSTD_getErrorName(n));
+  }
+  struct Free {
+    void operator()(ZSTD_CCtx* context) const { ZSTD_freeCCtx(context); }
+  };
+  std::unique_ptr<ZSTD_CCtx, Free> context_;
+};
 
 void PutU32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
@@ -262,17 +278,17 @@ std::vector<std::uint8_t> BuildStore(const layout::Layout& layout, const ArtSour
   if (!referenceRows.empty()) {
     dictionary.reset(ZSTD_createCDict(referenceRows.data(), referenceRows.size(), kLevel));
     if (!dictionary) throw PackError("out of memory");
-    reference = PackFrame(referenceRows, nullptr);
+    reference = FramePacker(nullptr).Pack(referenceRows);
   }
 
   std::vector<std::uint8_t> data;
+  FramePacker packer(dictionary.get());
   for (StoredFile& file : files) {
     file.offset = data.size();
     std::vector<std::uint8_t> packed;
     const std::size_t rowBytes = file.bytes.size() - file.rowsStart;
     if (file.rowsStart != 0)
-      packed = PackFrame(std::span<const std::uint8_t>(file.bytes).subspan(file.rowsStart),
-                         dictionary.get());
+      packed = packer.Pack(std::span<const std::uint8_t>(file.bytes).subspan(file.rowsStart));
     if (file.rowsStart != 0 && packed.size() * 10 < rowBytes * 9) {
       data.insert(data.end(), file.bytes.begin(),
                   file.bytes.begin() + static_cast<long>(file.rowsStart));

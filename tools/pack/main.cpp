@@ -1,6 +1,8 @@
 // pack <layout file> <real-art folder> <store file>
 // Packs one form's layout and its art into its picture store. The store file is written
-// beside its final name and renamed into place, so a failed run leaves no broken store.
+// beside its final name and renamed into place, so a failed run leaves no broken store. A store
+// that holds those bytes already is left alone, its time included, so the build does not embed
+// it again.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -10,6 +12,18 @@
 #include "tools/layout/Layout.h"
 #include "tools/pack/ArtFolder.h"
 #include "tools/pack/Pack.h"
+
+// Whether `path` is a file that holds exactly `bytes`.
+static bool HoldsAlready(const std::filesystem::path& path,
+                         const std::vector<std::uint8_t>& bytes) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return false;
+  try {
+    return pack::ReadFile(path.string()) == bytes;
+  } catch (const pack::PackError&) {
+    return false;  // unreadable: written anew
+  }
+}
 
 int main(int argc, char** argv) {
   if (argc != 4) {
@@ -22,6 +36,7 @@ int main(int argc, char** argv) {
     const layout::Layout parsed = layout::ReadLayoutFile(argv[1]);
     const std::vector<std::uint8_t> store =
         pack::BuildStore(parsed, pack::RealOrGeneratedArt(argv[2]));
+    if (HoldsAlready(out, store)) return 0;
     std::filesystem::create_directories(out.parent_path());
     {
       std::ofstream file(partial, std::ios::binary | std::ios::trunc);

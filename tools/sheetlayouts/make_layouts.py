@@ -17,7 +17,9 @@ and the layouts together.
 
 Usage, from the repository root:
     python3 tools/sheetlayouts/make_layouts.py [--sheets FOLDER] [assets folder]
-        writes the layouts into the assets folder (default: the repository's assets/)
+        writes the layouts into the assets folder (default: the repository's assets/); a
+        layout that would not change is not written, so the build packs only the stores of
+        the layouts that did
     python3 tools/sheetlayouts/make_layouts.py --check [--sheets FOLDER] [assets folder]
         writes nothing; fails, saying what to do, when a layout in the assets folder is not
         what the script writes (the build's test layouts_up_to_date runs this)
@@ -103,10 +105,15 @@ def main():
             if problem:
                 problems.append(problem)
             continue
+        summary = ", ".join("%d %s" % (n, c) for c, n in sorted(writer.counts.items()))
+        # A layout that would come out the same is left alone, its time included: the build
+        # packs again only the stores whose layouts changed.
+        if check(path, text, source) is None:
+            print("%s: unchanged (%s)" % (os.path.normpath(path), summary))
+            continue
         with open(path, "w", encoding="utf-8", newline="\n") as out:
             out.write(text)
-        summary = ", ".join("%d %s" % (n, c) for c, n in sorted(writer.counts.items()))
-        print("%s: %s" % (os.path.normpath(path), summary))
+        print("%s: written (%s)" % (os.path.normpath(path), summary))
     if problems:
         sys.exit("\n\n".join(problems))
 
