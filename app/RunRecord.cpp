@@ -106,8 +106,12 @@ std::string Reason(const std::exception& error) {
 }
 
 // ", N failed" in a sheet's line, when any of its files failed.
+// ", N failed" and ", N at restart", each only when there are some.
 std::string FailedPart(const SheetTally& tally) {
-  return tally.failed == 0 ? std::string() : ", " + std::to_string(tally.failed) + " failed";
+  std::string part;
+  if (tally.failed != 0) part += ", " + std::to_string(tally.failed) + " failed";
+  if (tally.atRestart != 0) part += ", " + std::to_string(tally.atRestart) + " at restart";
+  return part;
 }
 
 }  // namespace
@@ -333,6 +337,11 @@ std::size_t RunRecord::FilesFailed() const {
   return Totals().failed;
 }
 
+std::size_t RunRecord::FilesAtRestart() const {
+  const std::lock_guard<std::timed_mutex> hold(mutex_);
+  return Totals().atRestart;
+}
+
 SheetTally RunRecord::Totals() const {
   SheetTally all;
   for (const SheetTally& tally : sheets_) {
@@ -340,6 +349,7 @@ SheetTally RunRecord::Totals() const {
     all.written += tally.written;
     all.alreadyRight += tally.alreadyRight;
     all.failed += tally.failed;
+    all.atRestart += tally.atRestart;
   }
   return all;
 }
@@ -347,11 +357,13 @@ SheetTally RunRecord::Totals() const {
 std::string RunRecord::SummaryLine(int exitCode, double seconds) const {
   const SheetTally all = Totals();
   char figures[200];
-  std::snprintf(figures, sizeof figures,
-                "end: %zu planned, %zu written, %zu already right, %zu failed, %zu not attempted, "
-                "%.1f s, exit code %d",
-                all.planned, all.written, all.alreadyRight, all.failed, all.NotAttempted(), seconds,
-                exitCode);
+  std::snprintf(
+      figures, sizeof figures,
+      "end: %zu planned, %zu written, %zu already right, %zu failed%s, %zu not attempted, "
+      "%.1f s, exit code %d",
+      all.planned, all.written, all.alreadyRight, all.failed,
+      all.atRestart == 0 ? "" : (", " + std::to_string(all.atRestart) + " at restart").c_str(),
+      all.NotAttempted(), seconds, exitCode);
   return figures;
 }
 
@@ -458,6 +470,7 @@ std::string RunRecord::ReportJson(int exitCode) const {
               ", \"written\": " + std::to_string(tally.written) +
               ", \"already_right\": " + std::to_string(tally.alreadyRight) +
               ", \"failed\": " + std::to_string(tally.failed) +
+              ", \"at_restart\": " + std::to_string(tally.atRestart) +
               ", \"not_attempted\": " + std::to_string(tally.NotAttempted());
     if (!tally.why.empty()) sheets += ", \"why\": " + JsonString(tally.why);
     sheets += "}";
@@ -469,6 +482,9 @@ std::string RunRecord::ReportJson(int exitCode) const {
                 ", \"picture\": " + JsonString(failure.picture) +
                 ", \"reason\": " + JsonString(failure.reason) + "}";
   }
+  std::string restartFiles;
+  for (const std::string& file : atRestartFiles_)
+    restartFiles += (restartFiles.empty() ? "" : ", ") + JsonString(file);
   return "{\n"
          "  \"version\": " +
          JsonString(version_) + ",\n  \"root\": " + JsonString(root_) +
@@ -478,9 +494,11 @@ std::string RunRecord::ReportJson(int exitCode) const {
          ",\n  \"written\": " + std::to_string(all.written) +
          ",\n  \"already_right\": " + std::to_string(all.alreadyRight) +
          ",\n  \"failed\": " + std::to_string(all.failed) +
+         ",\n  \"at_restart\": " + std::to_string(all.atRestart) +
          ",\n  \"not_attempted\": " + std::to_string(all.NotAttempted()) + ",\n  \"sheets\": [\n" +
          sheets + "\n  ],\n  \"failures\": [" + (failures.empty() ? "" : "\n" + failures + "\n  ") +
-         "],\n  \"exit_code\": " + std::to_string(exitCode) + "\n}\n";
+         "],\n  \"at_restart_files\": [" + restartFiles + "]" +
+         ",\n  \"exit_code\": " + std::to_string(exitCode) + "\n}\n";
 }
 
 platform::Status RunRecord::WriteReport(const std::string& json) {
@@ -539,6 +557,17 @@ void RunRecord::FileCloseFailed(const PlannedWrite& write, const platform::Statu
   const std::string picture = write.sheet + " " + write.component + "." + write.slot;
   WriteLine("file failed: " + reason + " (picture " + picture + ")");
   failures_.push_back({files_.FullPath(write.path), picture, std::move(reason)});
+}
+
+void RunRecord::FileAtRestart(const PlannedWrite& write, const std::string& staged) {
+  const std::lock_guard<std::timed_mutex> hold(mutex_);
+  ++heard_;
+  ++Tally(write.sheet).atRestart;
+  const std::string file = files_.FullPath(write.path);
+  WriteLine("file at restart: " + file + " (picture " + write.sheet + " " + write.component + "." +
+            write.slot + "): in use by another program; the new file waits as " +
+            files_.FullPath(staged) + " and takes its place at the next restart");
+  atRestartFiles_.push_back(file);
 }
 
 void RunRecord::FileAlreadyRight(const PlannedWrite& write) {

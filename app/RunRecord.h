@@ -44,10 +44,11 @@ struct SheetTally {
   std::size_t written = 0;
   std::size_t alreadyRight = 0;
   std::size_t failed = 0;
-  std::string why;  // for a sheet that did not run to its end: the reason
+  std::size_t atRestart = 0;  // staged to replace a file in use at the next restart
+  std::string why;            // for a sheet that did not run to its end: the reason
 
   std::size_t NotAttempted() const {
-    const std::size_t attempted = written + alreadyRight + failed;
+    const std::size_t attempted = written + alreadyRight + failed + atRestart;
     return attempted >= planned ? 0 : planned - attempted;
   }
 };
@@ -112,12 +113,14 @@ class RunRecord : public RunEvents {
 
   std::size_t FilesWritten() const;
   std::size_t FilesFailed() const;
+  std::size_t FilesAtRestart() const;
 
   void FolderNotCreated(const std::string& path, const platform::Status& why) override;
   void FileWritten(const PlannedWrite& write) override;
   void FileFailed(const PlannedWrite& write, const std::exception& error) override;
   void FileCloseFailed(const PlannedWrite& write, const platform::Status& why,
                        const platform::Status& removed) override;
+  void FileAtRestart(const PlannedWrite& write, const std::string& staged) override;
   void FileAlreadyRight(const PlannedWrite& write) override;
   void SheetEnded(const std::string& sheet, std::size_t written,
                   const std::exception* error) override;
@@ -168,6 +171,7 @@ class RunRecord : public RunEvents {
   std::chrono::system_clock::time_point started_;
   std::vector<SheetTally> sheets_;
   std::vector<FailedFile> failures_;
+  std::vector<std::string> atRestartFiles_;  // full paths, in the order they were staged
   // The first error that stopped the run before it could write (kept for the sheets' reason).
   std::string stoppedBy_;
   // Why the run was stopped by a signal; empty when it was not.

@@ -33,6 +33,11 @@ class RunEvents {
                                const platform::Status& removed) {
     (void)write, (void)why, (void)removed;
   }
+  // A file another program held open: its new bytes, complete and flushed, wait under `staged`
+  // and take the old file's place at the next restart of the computer.
+  virtual void FileAtRestart(const PlannedWrite& write, const std::string& staged) {
+    (void)write, (void)staged;
+  }
   // A file a repair found holding exactly its bytes, and left as it was.
   virtual void FileAlreadyRight(const PlannedWrite& write) { (void)write; }
   // A sheet's run ended, having written `written` files: to its end, or stopped by `error`.

@@ -802,6 +802,43 @@ TEST(RunLog, EveryEventIsOneLineOfUtf8AndTheReportValidJson) {
   EXPECT_EQ(lines, std::size(cases) + 1);
 }
 
+// A file staged to take an open file's place at the next restart is neither written nor failed:
+// it has its own line, its own count in the sheet's and the end's lines, and in the report.
+TEST(RunLog, AFileAtRestartIsCountedApart) {
+  TempDir tmp;
+  platform::PosixFileSystem files{{{'d', tmp.path().string()}}};
+  RunRecord record(files);
+  ASSERT_TRUE(record.OpenLog("d:\\run.log").ok());
+  record.ReportTo("d:\\run.json");
+  PlannedWrite write{
+      "tbotoes2", "criarfundo", "DirectSave", "fundo", "Picture", "d:\\vexon7\\btn\\a.bmp", 10};
+  record.FileWritten(write);
+  write.path = "d:\\vexon7\\btn\\B.bmp";
+  record.FileAtRestart(write, "d:\\vexon7\\btn\\~B.bmp.new");
+  record.SheetEnded("tbotoes2", 1, nullptr);
+  record.Finish(3010);
+  EXPECT_EQ(record.FilesAtRestart(), 1u);
+  EXPECT_EQ(record.FilesWritten(), 1u);
+  const std::string log = ReadText(tmp / "run.log");
+  EXPECT_NE(log.find("] file at restart: d:\\vexon7\\btn\\B.bmp (picture tbotoes2 fundo.Picture): "
+                     "in use by another program; the new file waits as "
+                     "d:\\vexon7\\btn\\~B.bmp.new"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("] sheet tbotoes2: done, 1 files written, 0 already right, 1 at restart\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find(" written, 0 already right, 0 failed, 1 at restart, " +
+                     std::to_string(PlannedFiles() - 2) + " not attempted, "),
+            std::string::npos)
+      << log;
+  const std::string report = ReadText(tmp / "run.json");
+  EXPECT_NE(report.find("\"at_restart\": 1,"), std::string::npos) << report;
+  EXPECT_NE(report.find("\"at_restart_files\": [\"d:\\\\vexon7\\\\btn\\\\B.bmp\"]"),
+            std::string::npos)
+      << report;
+}
+
 // A stop waits for the picture in hand: each is written holding the gate, which a failed write
 // gives back too; only the pictures written are counted.
 TEST(StopGate, EachPictureIsWrittenHoldingTheGate) {
