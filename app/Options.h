@@ -19,6 +19,9 @@ struct Options {
   bool repair = false;
   // The folder to install into, taken as the current folder would be; none: the current folder.
   std::optional<std::string> root;
+  // The root came from /DIR= or /D= (the last one given): an installation creates that folder
+  // when it is missing and its parent exists, as Inno Setup does. A missing --root is refused.
+  bool createRoot = false;
   // The log file; an empty text asks for instalador.log in the temporary folder.
   std::optional<std::string> log;
   // --verify --strict: a file in an edition folder that an installation does not write fails
