@@ -35,7 +35,9 @@ struct Options {
   // How long to wait, in seconds, for another installation holding the install root to end.
   int waitSeconds = 0;
   // The command line used installer-style switches (/SILENT, /DIR=, /LOG=, ...): whoever wrote
-  // it knows the switches, so messages name /DIR= beside --root.
+  // it knows the switches, so messages name /DIR= beside --root; and, as deployment tools start
+  // such lines wherever they unpacked the program, an installation without a root given takes
+  // the current folder only when it is the product's folder.
   bool installerSwitches = false;
 };
 
