@@ -37,9 +37,12 @@ bool AnySwitchWithValue(std::string_view arg, std::span<const std::string_view> 
 // The switches of installer templates that are --silent.
 constexpr std::string_view kSilentSwitches[] = {"SILENT", "VERYSILENT", "SUPPRESSMSGBOXES", "S",
                                                 "QN"};
-// Switches of Inno Setup command lines that have no meaning here: no start-up prompt to skip,
-// no cancel button, no restart, no running application holds a picture, no program group,
-// icons, languages, tasks, components or set-up types. Accepted, ignored, named in the log.
+// Switches of Inno Setup and NSIS command lines that have no meaning here: no start-up prompt
+// to skip, no cancel button, no restart, no running application holds a picture, no program
+// group, icons, languages, tasks, components or set-up types; an installation per machine
+// (/ALLUSERS) or per user (/CURRENTUSER) writes the same files into the product's folder; and
+// NSIS's /NCRC skips a check of its own data, while this program always checks its stores.
+// Accepted, ignored, named in the log.
 constexpr std::string_view kIgnoredSwitches[] = {"SP-",
                                                  "NOCANCEL",
                                                  "NORESTART",
@@ -50,7 +53,10 @@ constexpr std::string_view kIgnoredSwitches[] = {"SP-",
                                                  "LOGCLOSEAPPLICATIONS",
                                                  "RESTARTAPPLICATIONS",
                                                  "NORESTARTAPPLICATIONS",
-                                                 "NOICONS"};
+                                                 "NOICONS",
+                                                 "ALLUSERS",
+                                                 "CURRENTUSER",
+                                                 "NCRC"};
 constexpr std::string_view kIgnoredSwitchesWithValue[] = {"LANG",       "TASKS", "MERGETASKS",
                                                           "COMPONENTS", "TYPE",  "GROUP"};
 
@@ -170,12 +176,14 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         return std::nullopt;
       }
       options.root = value;
+      options.createRoot = false;
     } else if (SwitchWithValue(arg, "DIR", value)) {
       if (value.empty()) {
         error = "/DIR= needs a folder: /DIR=PATH.";
         return std::nullopt;
       }
       options.root = value;
+      options.createRoot = true;
     } else if (SwitchWithValue(arg, "D", value)) {
       // The folder is the rest of the command line, unquoted, spaces and all: the Windows
       // build keeps it as one argument; elsewhere the shell has split it, and its words are
@@ -193,6 +201,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         }
       }
       options.root = value;
+      options.createRoot = true;
     } else if (const Valued log = LogArgument(args, i, value); log != Valued::kNo) {
       if (log == Valued::kMissing) {
         error = "--log needs a file: --log FILE.";
@@ -319,13 +328,17 @@ std::string HelpText() {
              "  --version      the program's version and copyright\n"
              "\n"
              "Switches of installer templates, in any letter case: /SILENT, /VERYSILENT,\n"
-             "/SUPPRESSMSGBOXES, /S and /QN are --silent; /DIR=FOLDER is --root, and so is\n"
-             "/D=FOLDER as the last argument (the rest of the line, spaces and all); /LOG=FILE\n"
-             "is --log, and /LOG alone writes instalador.log in the temporary folder;\n"
-             "/REPORT=FILE is --report, /REPAIR is --repair, /WAIT=SECONDS is --wait; /? and\n"
-             "/HELP are --help. /SP-, /NOCANCEL, /NORESTART, /NOICONS, /CLOSEAPPLICATIONS and\n"
-             "the other ...APPLICATIONS switches, /LANG=, /TASKS=, /MERGETASKS=, /COMPONENTS=,\n"
-             "/TYPE= and /GROUP= are accepted and ignored (the log names them).\n"
+             "/SUPPRESSMSGBOXES, /S and /QN are --silent; /DIR=FOLDER is --root, but a missing\n"
+             "FOLDER is created when its parent exists; /D=FOLDER is /DIR=FOLDER as the last\n"
+             "argument (the rest of the line, spaces and all); /LOG=FILE is --log, and /LOG\n"
+             "alone writes instalador.log in the temporary folder; /REPORT=FILE is --report,\n"
+             "/REPAIR is --repair, /WAIT=SECONDS is --wait; /? and /HELP are --help. /SP-,\n"
+             "/NOCANCEL, /NORESTART, /NOICONS, /ALLUSERS, /CURRENTUSER, /NCRC,\n"
+             "/CLOSEAPPLICATIONS and the other ...APPLICATIONS switches, /LANG=, /TASKS=,\n"
+             "/MERGETASKS=, /COMPONENTS=, /TYPE= and /GROUP= are accepted and ignored (the log\n"
+             "names them). An installation with any /... switch and no /DIR=, /D= or --root\n"
+             "takes the install root worked out from the current folder only when it shows\n"
+             "the product: a btn or dedudodevorud folder, or the file txt\\pict.txt, in it.\n"
              "\n"
              "Exit codes: 0 done (or, for --verify, every file as installed); 1 an error was\n"
              "reported (what could be installed was installed), a file differs, is missing or\n"

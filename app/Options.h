@@ -19,6 +19,9 @@ struct Options {
   bool repair = false;
   // The folder to install into, taken as the current folder would be; none: the current folder.
   std::optional<std::string> root;
+  // The root came from /DIR= or /D= (the last one given): an installation creates that folder
+  // when it is missing and its parent exists, as Inno Setup does. A missing --root is refused.
+  bool createRoot = false;
   // The log file; an empty text asks for instalador.log in the temporary folder.
   std::optional<std::string> log;
   // --verify --strict: a file in an edition folder that an installation does not write fails
@@ -32,7 +35,9 @@ struct Options {
   // How long to wait, in seconds, for another installation holding the install root to end.
   int waitSeconds = 0;
   // The command line used installer-style switches (/SILENT, /DIR=, /LOG=, ...): whoever wrote
-  // it knows the switches, so messages name /DIR= beside --root.
+  // it knows the switches, so messages name /DIR= beside --root; and, as deployment tools start
+  // such lines wherever they unpacked the program, an installation without a root given takes
+  // the current folder only when it is the product's folder.
   bool installerSwitches = false;
 };
 

@@ -16,9 +16,36 @@ std::string CurrentFolderUnreadable(platform::FileSystem& files, const std::stri
   return std::string();
 }
 
+namespace {
+
+// The folder that holds `folder` (a full path in Windows form), or an empty text for a drive or
+// share root: "c:\vexon7" → "c:\", "\\server\share\vexon7" → "\\server\share".
+std::string ParentFolder(std::string folder) {
+  while (folder.size() > 3 && folder.back() == '\\') folder.pop_back();
+  const std::size_t last = folder.rfind('\\');
+  if (last == std::string::npos || last + 1 == folder.size()) return std::string();
+  std::string parent = folder.substr(0, last);
+  if (parent.size() == 2 && parent[1] == ':') parent += '\\';
+  // "\\server" alone is no folder.
+  if (parent.rfind("\\\\", 0) == 0 && parent.find('\\', 2) == std::string::npos)
+    return std::string();
+  return parent;
+}
+
+}  // namespace
+
+bool ShowsTheProduct(platform::FileSystem& files, const InstallRoot& root) {
+  const std::string folder = root.Folder();
+  return files.Inspect(folder + "\\dedudodevorud").kind == platform::PathKind::kDirectory ||
+         files.Inspect(folder + "\\btn").kind == platform::PathKind::kDirectory ||
+         files.FileExists(root.MarkerFile());
+}
+
 std::optional<InstallRoot> ChooseInstallRoot(platform::FileSystem& files,
                                              const std::optional<std::string>& given,
-                                             std::string& error, std::string_view rootOption) {
+                                             std::string& error, const RootRules& rules,
+                                             bool* created) {
+  if (created) *created = false;
   if (given) {
     const std::string folder = files.FullPath(*given);
     std::vector<std::string> names;
@@ -33,14 +60,35 @@ std::optional<InstallRoot> ChooseInstallRoot(platform::FileSystem& files,
       case platform::PathKind::kOther:
         error = "The install root \"" + folder + "\" is not a folder. Nothing was installed.";
         return std::nullopt;
-      case platform::PathKind::kMissing:
+      case platform::PathKind::kMissing: {
         error = CurrentFolderUnreadable(files, *given);
         if (!error.empty()) {
           error += " Nothing was installed.";
           return std::nullopt;
         }
-        error = "The install root \"" + folder + "\" does not exist. Nothing was installed.";
-        return std::nullopt;
+        // Created when asked for, that one folder only: a parent that is missing too means a
+        // mistyped path more likely than a tree to be made.
+        const std::string parent = rules.createMissingGiven ? ParentFolder(folder) : "";
+        if (parent.empty()) {
+          error = "The install root \"" + folder + "\" does not exist. Nothing was installed.";
+          return std::nullopt;
+        }
+        if (files.Inspect(parent).kind != platform::PathKind::kDirectory) {
+          error = "The install root \"" + folder +
+                  "\" does not exist, and neither does the folder \"" + parent +
+                  "\" it would be created in. Nothing was installed.";
+          return std::nullopt;
+        }
+        // One made by someone else meanwhile is taken as it stands.
+        const platform::Status made = files.CreateDirectory(folder);
+        if (!made.ok() && files.Inspect(folder).kind != platform::PathKind::kDirectory) {
+          error = "Cannot create the install root \"" + folder + "\": " + made.text() +
+                  " Nothing was installed.";
+          return std::nullopt;
+        }
+        if (created) *created = made.ok();
+        return InstallRoot::FromDirectory(folder);
+      }
     }
   }
   std::string directory;
@@ -53,7 +101,13 @@ std::optional<InstallRoot> ChooseInstallRoot(platform::FileSystem& files,
     error = files.FullPath(root.Folder()) +
             " is a folder of the operating system, not the product's folder; nothing was "
             "installed. Start instalador from the product's folder, or give " +
-            std::string(rootOption) + ".";
+            rules.rootOption + ".";
+    return std::nullopt;
+  }
+  if (rules.currentMustShowProduct && !ShowsTheProduct(files, root)) {
+    error = files.FullPath(root.Folder()) +
+            " is not the product's folder (it holds no btn or dedudodevorud folder and no "
+            "txt\\pict.txt); nothing was installed. Give the product's folder with /DIR=FOLDER.";
     return std::nullopt;
   }
   return root;

@@ -179,8 +179,16 @@ int Run(int argc, char** argv) {
 
   // The root is chosen before the log is opened, so that a log inside the tree the run writes
   // is refused before anything is written; a root that cannot be used is still logged.
+  // An installation from a command line of other installers' switches names its root or is
+  // started in the product's folder; and the folder its /DIR= or /D= names is made when missing.
+  const varnel::RootRules rules{
+      .rootOption = varnel::RootOptionName(*options),
+      .currentMustShowProduct = install && options->installerSwitches,
+      .createMissingGiven = install && options->createRoot,
+  };
+  bool rootCreated = false;
   const std::optional<varnel::InstallRoot> root =
-      varnel::ChooseInstallRoot(*files, options->root, error, varnel::RootOptionName(*options));
+      varnel::ChooseInstallRoot(*files, options->root, error, rules, &rootCreated);
   if (root) record.SetRoot(files->FullPath(root->Folder()));
   const std::optional<std::string> logPath =
       options->log ? std::optional(LogPath(*options->log)) : std::nullopt;
@@ -217,7 +225,9 @@ int Run(int argc, char** argv) {
 
   if (!root) return refuse(error, varnel::kExitError);
   record.Note("install root " + files->FullPath(root->Folder()) +
-              (options->root ? " (given)" : " (the current folder)"));
+              (rootCreated     ? " (given, and created)"
+               : options->root ? " (given)"
+                               : " (the current folder)"));
 
   // With --wait, a root another installation holds is waited for until it ends, up to that
   // long (a root on a file server that many workstations install into at log-on). Returns

@@ -126,6 +126,20 @@ TEST(Options, CommandLines) {
        {"/sp-", "/NoCancel", "/NOCLOSEAPPLICATIONS", "/RESTARTAPPLICATIONS", "/NOICONS",
         "/LANG=portuguese", "/TASKS=\"desktopicon,quicklaunch\"", "/COMPONENTS=", "/TYPE=full",
         "/GROUP=Varnel Sistemas"}},
+      // Per machine or per user (Inno Setup), no check of the installer's own data (NSIS): the
+      // same files either way.
+      {{"/S", "/NCRC", "/AllUsers", "/CURRENTUSER", "/DIR=d:\\vexon7"},
+       true,
+       Mode::kInstall,
+       true,
+       "d:\\vexon7",
+       none,
+       false,
+       {"/NCRC", "/AllUsers", "/CURRENTUSER"}},
+      {{"/ALLUSERS=1"}, false, Mode::kInstall, false, none, none},
+      {{"/ALLUSER"}, false, Mode::kInstall, false, none, none},
+      {{"/NCRC-"}, false, Mode::kInstall, false, none, none},
+      {{"--allusers"}, false, Mode::kInstall, false, none, none},
       {{"/SP"}, false, Mode::kInstall, false, none, none},
       {{"/LANG"}, false, Mode::kInstall, false, none, none},
       {{"/NOCANCEL=1"}, false, Mode::kInstall, false, none, none},
@@ -206,6 +220,28 @@ TEST(Options, InstallerSwitchesAreNamedInTheRootOption) {
     const auto options = ParseOptions(args, error);
     ASSERT_TRUE(options) << DescribeArguments(args) << ": " << error;
     EXPECT_EQ(RootOptionName(*options), name) << DescribeArguments(args);
+  }
+}
+
+// A folder named by /DIR= or /D= (Inno Setup's and NSIS's own) is made when missing; one named by
+// --root is not. The last folder given decides.
+TEST(Options, OnlyAnInstallersSwitchAsksForTheRootToBeCreated) {
+  const std::pair<std::vector<std::string>, bool> cases[] = {
+      {{}, false},
+      {{"/VERYSILENT"}, false},
+      {{"--root", "d:\\a"}, false},
+      {{"--root=d:\\a"}, false},
+      {{"/DIR=d:\\a"}, true},
+      {{"/dir=d:\\a", "--silent"}, true},
+      {{"/S", "/D=d:\\a b"}, true},
+      {{"/DIR=d:\\a", "--root", "d:\\b"}, false},
+      {{"--root", "d:\\b", "/DIR=d:\\a"}, true},
+  };
+  for (const auto& [args, create] : cases) {
+    std::string error;
+    const auto options = ParseOptions(args, error);
+    ASSERT_TRUE(options) << DescribeArguments(args) << ": " << error;
+    EXPECT_EQ(options->createRoot, create) << DescribeArguments(args);
   }
 }
 

@@ -46,6 +46,64 @@ expect_status "/VERYSILENT in /proc" 1 "$STATUS"
 expect_in "the refusal names /DIR= for a command line of switches" "$work/err.txt" \
   "Start instalador from the product's folder, or give /DIR= or --root."
 
+# --- a deployment tool's own folder: other installers' switches and no root ---
+# Started with /VERYSILENT alone where the tool unpacked the program (its package folder, the
+# downloads), the run installs nothing and asks for /DIR=; in the product's folder (installed
+# before, or not yet: its dedudodevorud subfolder or its marker file) it installs.
+own="$work/own/pkg"
+mkdir -p "$own"
+run_from "$own" /VERYSILENT
+expect_status "/VERYSILENT alone in an empty folder" 1 "$STATUS"
+expect_in "it names the folder and asks for /DIR=" "$work/err.txt" \
+  "z:${own//\//\\} is not the product's folder (it holds no btn or dedudodevorud folder and no txt\\pict.txt); nothing was installed. Give the product's folder with /DIR=FOLDER."
+printf 'MZ' >"$own/instalador.exe"
+run_from "$own" /VERYSILENT /SUPPRESSMSGBOXES /NORESTART "/LOG=$work/own.log"
+expect_status "/VERYSILENT in a package folder holding the program" 1 "$STATUS"
+expect_in "the refusal is in the log" "$work/own.log" "error: z:${own//\//\\} is not the product's folder"
+[ "$(ls -A "$own")" = "instalador.exe" ] && [ ! -e "$work/own/btn" ] &&
+  pass "nothing written by a run refused for its folder" || fail "written: $(ls -A "$own" "$work/own")"
+# The product's own rule holds for the plain run and --silent: the current folder is the root.
+run_from "$own" --silent
+expect_status "--silent in the same folder" 0 "$STATUS"
+n=$(count_files "$own/btn")
+[ "$n" -eq "$PLANNED" ] && pass "--silent takes the current folder, as the product does" ||
+  fail "$n files under $own/btn, $PLANNED planned"
+# Installed before: a btn tree. Ignored switches of Inno Setup and NSIS are named in the log.
+run_from "$own" /VERYSILENT /ALLUSERS /CurrentUser /NCRC "/LOG=$work/own2.log"
+expect_status "/VERYSILENT in a product folder" 0 "$STATUS"
+expect_in "it installs into the current folder" "$work/own2.log" "end: $PLANNED planned, $PLANNED written, 0 already right, 0 failed, 0 not attempted, "
+expect_in "the log names the switches it ignored" "$work/own2.log" "ignored: /ALLUSERS /CurrentUser /NCRC"
+# Not installed yet: started from the dedudodevorud subfolder, or beside the marker file.
+first="$work/first1/vexon7"
+mkdir -p "$first/dedudodevorud"
+run_from "$first/dedudodevorud" /VERYSILENT
+expect_status "/VERYSILENT from a product folder's dedudodevorud subfolder, no btn yet" 0 "$STATUS"
+n=$(count_files "$first/btn")
+[ "$n" -eq "$PLANNED" ] && pass "a first installation from dedudodevorud fills the product's folder" ||
+  fail "$n files under $first/btn, $PLANNED planned"
+first="$work/first2/vexon7"
+mkdir -p "$first/txt"
+: >"$first/txt/pict.txt"
+run_from "$first" /S
+expect_status "/S in a product folder with its marker file, no btn yet" 0 "$STATUS"
+n=$(count_files "$first/btn")
+[ "$n" -eq "$PLANNED" ] && [ ! -e "$first/txt/pict.txt" ] &&
+  pass "a first installation beside the marker file installs and deletes the marker" ||
+  fail "$n files under $first/btn, $PLANNED planned; marker: $(ls "$first/txt")"
+# /DIR= to a folder that does not exist: made when its parent exists, as Inno Setup does;
+# refused when its parent is missing too. --root keeps refusing a missing folder (below).
+run_from / /VERYSILENT "/DIR=$work/new/vexon7" "/LOG=$work/new.log"
+expect_status "/DIR= to a missing folder whose parent is missing" 1 "$STATUS"
+expect_in "it says which folder is missing" "$work/err.txt" "does not exist, and neither does the folder \"z:${work//\//\\}\\new\" it would be created in. Nothing was installed."
+[ ! -e "$work/new" ] && pass "nothing made when the parent is missing" || fail "made: $(find "$work/new")"
+mkdir -p "$work/new"
+run_from / /VERYSILENT "/DIR=$work/new/vexon7" "/LOG=$work/new.log"
+expect_status "/DIR= to a missing folder whose parent exists" 0 "$STATUS"
+n=$(count_files "$work/new/vexon7/btn")
+[ "$n" -eq "$PLANNED" ] && pass "/DIR= makes the folder and installs into it" ||
+  fail "$n files under $work/new/vexon7/btn, $PLANNED planned"
+expect_in "the log says the root was created" "$work/new.log" "install root z:${work//\//\\}\\new\\vexon7 (given, and created)"
+
 # --- the install root given on purpose, from the file system's root ---
 root="$work/r1/vexon7"
 mkdir -p "$root"

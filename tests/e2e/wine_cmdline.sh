@@ -1,8 +1,9 @@
 #!/bin/bash
 # Command lines of deployment tools, typed into batch files, for instalador.exe under Wine: a
 # line copied from an Inno Setup deployment, a /DIR="...\" whose final backslash comes before
-# the closing quote, /D= with spaces (bare or quoted), a refused line naming its log, and the detection rule
-# with Explorer's Thumbs.db and desktop.ini in the picture folders.
+# the closing quote, /D= with spaces (bare or quoted), a refused line naming its log, the detection
+# rule with Explorer's Thumbs.db and desktop.ini in the picture folders, /VERYSILENT without a root
+# in and out of the product's folder, and /DIR= to a folder that does not exist yet.
 # Usage: wine_cmdline.sh <instalador.exe>
 set -u
 . "$(dirname "$0")/tree_checks.sh"
@@ -24,14 +25,16 @@ mkdir -p "$root"
 map_d "$d"
 sys32="$WINEPREFIX/drive_c/windows/system32"
 
-# run_line <arguments as typed in a batch file>: runs the program with them from a batch file
-# started in system32, as a deployment agent would; sets STATUS and out.txt.
-run_line() {
-  printf '@echo off\r\n"%s" %s\r\necho exit=%%ERRORLEVEL%%\r\n' "$(winepath -w "$exe")" "$1" \
+# run_line_in <unix folder> <arguments as typed in a batch file>: runs the program with them
+# from a batch file started in that folder; sets STATUS and out.txt. run_line: started in
+# system32, as a deployment agent would.
+run_line_in() {
+  printf '@echo off\r\n"%s" %s\r\necho exit=%%ERRORLEVEL%%\r\n' "$(winepath -w "$exe")" "$2" \
     >"$work/run.bat"
-  (cd "$sys32" && wine cmd /c "$(winepath -w "$work/run.bat")" </dev/null >"$work/out.txt" 2>&1)
+  (cd "$1" && wine cmd /c "$(winepath -w "$work/run.bat")" </dev/null >"$work/out.txt" 2>&1)
   STATUS=$(batch_status "$work/out.txt")
 }
+run_line() { run_line_in "$sys32" "$1"; }
 said() { tr -d '\r' <"$work/out.txt"; }
 
 run_line '/VERYSILENT /SUPPRESSMSGBOXES /NORESTART /SP- /CLOSEAPPLICATIONS /DIR="d:\Sistemas Varnel\vexon7" /LOG="d:\inno.log"'
@@ -64,6 +67,40 @@ run_line '--verify /D=d:\Sistemas Varnel\vexon7'
 expect_status "--verify /D=d:\\Sistemas Varnel\\vexon7" 0 "$STATUS"
 run_line '--verify /D="d:\Sistemas Varnel\vexon7"'
 expect_status "--verify /D=\"d:\\Sistemas Varnel\\vexon7\"" 0 "$STATUS"
+
+# A deployment tool's own folder: /VERYSILENT alone where the tool unpacked the program installs
+# nothing; in the product's folder, installed before or not yet (its dedudodevorud subfolder), it
+# installs. The switches of Inno Setup and NSIS that mean nothing here are named in the log.
+mkdir -p "$d/pkg"
+run_line_in "$d/pkg" '/VERYSILENT'
+expect_status "/VERYSILENT alone in an empty folder" 1 "$STATUS"
+said | grep -qF "d:\pkg is not the product's folder (it holds no btn or dedudodevorud folder and no txt\pict.txt); nothing was installed. Give the product's folder with /DIR=FOLDER." &&
+  pass "it names the folder and asks for /DIR=" || fail "it said: $(said | head -3)"
+[ -z "$(ls -A "$d/pkg")" ] && pass "nothing written in that folder" || fail "written: $(ls -A "$d/pkg")"
+run_line_in "$root" '/VERYSILENT /REPAIR /ALLUSERS /CURRENTUSER /NCRC /LOG="d:\own.log"'
+expect_status "/VERYSILENT in an installed product folder" 0 "$STATUS"
+tr -d '\r' <"$d/own.log" | grep -q " end: $PLANNED planned, 0 written, $PLANNED already right, 0 failed, " &&
+  pass "it takes the current folder as the install root" || fail "log: $(tail -1 "$d/own.log" 2>/dev/null)"
+tr -d '\r' <"$d/own.log" | grep -q ' ignored: /ALLUSERS /CURRENTUSER /NCRC$' &&
+  pass "the log names /ALLUSERS, /CURRENTUSER and /NCRC as ignored" || fail "log: $(head -3 "$d/own.log" 2>/dev/null)"
+mkdir -p "$d/first/vexon7/dedudodevorud"
+run_line_in "$d/first/vexon7/dedudodevorud" '/VERYSILENT'
+expect_status "/VERYSILENT from a product folder's dedudodevorud subfolder, no btn yet" 0 "$STATUS"
+count=$(find "$d/first/vexon7/btn" -type f 2>/dev/null | wc -l)
+[ "$count" -eq "$PLANNED" ] && pass "a first installation fills the product's folder" ||
+  fail "$count files under d:\first\vexon7\btn: $(said | tail -3)"
+
+# /DIR= to a folder that does not exist: made when its parent exists, refused when not.
+run_line '/VERYSILENT /DIR="d:\falta\vexon7"'
+expect_status "/DIR= to a missing folder whose parent is missing" 1 "$STATUS"
+[ ! -e "$d/falta" ] && said | grep -qF 'neither does the folder "d:\falta" it would be created in' &&
+  pass "refused, nothing made" || fail "it said: $(said | head -3)"
+mkdir -p "$d/nova"
+run_line '/VERYSILENT /DIR="d:\nova\vexon7" /LOG="d:\nova.log"'
+expect_status "/DIR= to a missing folder whose parent exists" 0 "$STATUS"
+count=$(find "$d/nova/vexon7/btn" -type f 2>/dev/null | wc -l)
+[ "$count" -eq "$PLANNED" ] && tr -d '\r' <"$d/nova.log" | grep -q ' install root d:\\nova\\vexon7 (given, and created)$' &&
+  pass "the folder is made and installed into" || fail "$count files; log: $(grep 'install root' "$d/nova.log" 2>/dev/null)"
 
 # A refused line writes its reason into the log it names.
 run_line '/VERYSILENT /BOGUS /LOG="d:\refused.log"'

@@ -411,7 +411,9 @@ done
   fail "the log given as the report: $(cat "$d6/logs/run.log")"
 rm -f "$temp_host/instalador.log"
 # A log reached through another spelling of its folder (Z: for the host path of D:, as a mapped
-# or subst drive would be) is kept as any other.
+# or subst drive would be) is kept as any other. The folder shows the product (its dedudodevorud
+# subfolder), so that /S without a root installs there.
+mkdir "$d6/r1/vexon7/dedudodevorud"
 run_batch "$d6/r1/vexon7" /S "/LOG=$z_logs\other.log" "/REPORT=d:\logs\other.json"
 expect_status "a log through another spelling of its folder" 0 "$STATUS"
 grep -q ' end: .*exit code 0' "$d6/logs/other.log" && pass "the log through Z: has its end" ||
