@@ -10,7 +10,7 @@
 
 namespace varnel {
 
-enum class Mode { kInstall, kList, kVerify, kHelp, kVersion };
+enum class Mode { kInstall, kList, kVerify, kSummary, kHelp, kVersion };
 
 struct Options {
   Mode mode = Mode::kInstall;
@@ -34,6 +34,10 @@ struct Options {
   // The command line used installer-style switches (/SILENT, /DIR=, /LOG=, ...): whoever wrote
   // it knows the switches, so messages name /DIR= beside --root.
   bool installerSwitches = false;
+  // --summary FOLDER: the folder of run reports to roll up; --csv FILE: the same rows for a
+  // spreadsheet.
+  std::string summary;
+  std::optional<std::string> csv;
 };
 
 // Exit codes: what deployment tools read.

@@ -161,7 +161,8 @@ std::string ParseProblem(const json::parse_error& error, std::size_t size) {
   }
   if (text.find("unexpected end of input") != std::string::npos || error.byte > size)
     return "cut short: the text ends after " + std::to_string(size) +
-           " bytes, inside the report (a copy not finished, or a run stopped while writing it)";
+           (size == 1 ? " byte" : " bytes") +
+           ", inside the report (a copy not finished, or a run stopped while writing it)";
   return "not JSON: " + text;
 }
 
@@ -221,15 +222,21 @@ std::string CountText(const std::optional<std::uint64_t>& count) {
 }
 
 // The table's columns, as the table and the CSV file name them.
-constexpr const char* kColumns[] = {"machine",       "result",     "written", "already right",
-                                    "failed",        "not attempted", "at restart", "ended",
-                                    "version"};
+constexpr const char* kColumns[] = {"machine",       "result", "written",
+                                    "already right", "failed", "not attempted",
+                                    "at restart",    "ended",  "version"};
 constexpr std::size_t kColumnCount = std::size(kColumns);
 
 std::vector<std::string> Cells(const ReportRow& row) {
-  return {row.machine,           row.result,           CountText(row.written),
-          CountText(row.alreadyRight), CountText(row.failed), CountText(row.notAttempted),
-          CountText(row.atRestart), row.ended,          row.version};
+  return {row.machine,
+          row.result,
+          CountText(row.written),
+          CountText(row.alreadyRight),
+          CountText(row.failed),
+          CountText(row.notAttempted),
+          CountText(row.atRestart),
+          row.ended,
+          row.version};
 }
 
 // What the list of machines to look at says of one.
@@ -241,8 +248,8 @@ std::string Detail(const ReportRow& row) {
            ": still running, or stopped before it could write its end";
   if (!row.error.empty()) return row.error;
   if (row.result == "restart needed" && row.atRestart)
-    return std::to_string(*row.atRestart) +
-           (*row.atRestart == 1 ? " file waits" : " files wait") + " for the next restart";
+    return std::to_string(*row.atRestart) + (*row.atRestart == 1 ? " file waits" : " files wait") +
+           " for the next restart";
   if (row.exitCode) return "exit code " + std::to_string(*row.exitCode);
   return "no reason given";
 }
@@ -305,8 +312,8 @@ ReportRow ReadReport(const std::string& fileName, std::string_view bytes) {
     return Damaged(row, "too large to read in the memory there is");
   }
   if (!report.is_object())
-    return Damaged(row, std::string("not a report: the JSON is ") + TypeName(report) +
-                            ", not an object");
+    return Damaged(
+        row, std::string("not a report: the JSON is ") + TypeName(report) + ", not an object");
   Fields fields(report);
   std::optional<std::uint64_t> format = 1;
   if (report.contains("format")) {
@@ -381,8 +388,8 @@ std::optional<std::vector<ReportRow>> ReadReports(platform::FileSystem& files,
                                    " MiB, which no report is; not read"
                              : "cannot be read: " + read.text());
     } else {
-      row = ReadReport(
-          name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+      row = ReadReport(name,
+                       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     }
     rows.push_back(std::move(row));
   }
@@ -398,7 +405,9 @@ std::optional<std::vector<ReportRow>> ReadReports(platform::FileSystem& files,
   return rows;
 }
 
-bool Succeeded(const ReportRow& row) { return row.result == "succeeded"; }
+bool Succeeded(const ReportRow& row) {
+  return row.result == "succeeded";
+}
 
 std::string SummaryText(const std::vector<ReportRow>& rows, const std::string& folder) {
   std::string out = std::to_string(rows.size()) + (rows.size() == 1 ? " report" : " reports") +
@@ -435,8 +444,8 @@ std::string SummaryText(const std::vector<ReportRow>& rows, const std::string& f
   out += "\nTotals by result:\n";
   for (const auto& [key, count] : totals) {
     const std::string number = std::to_string(count);
-    out += "  " + key.second + std::string(resultWidth - Width(key.second) + 2, ' ') + number +
-           "\n";
+    out +=
+        "  " + key.second + std::string(resultWidth - Width(key.second) + 2, ' ') + number + "\n";
   }
 
   // The machines to look at first: failures of every kind, then restarts, then runs that have
@@ -449,7 +458,8 @@ std::string SummaryText(const std::vector<ReportRow>& rows, const std::string& f
     return Rank(a->result) < Rank(b->result);
   });
   std::size_t machineWidth = 0;
-  for (const ReportRow* row : look) machineWidth = std::max(machineWidth, Width(OneLine(row->machine)));
+  for (const ReportRow* row : look)
+    machineWidth = std::max(machineWidth, Width(OneLine(row->machine)));
   out += "\nThe machines to look at first (" + std::to_string(look.size()) + "):\n";
   for (const ReportRow* row : look) {
     const std::string machine = OneLine(row->machine);
