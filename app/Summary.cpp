@@ -163,6 +163,7 @@ std::string ParseProblem(const json::parse_error& error, std::size_t size) {
     return "cut short: the text ends after " + std::to_string(size) +
            (size == 1 ? " byte" : " bytes") +
            ", inside the report (a copy not finished, or a run stopped while writing it)";
+  if (text.find("UTF-8") != std::string::npos) return "not UTF-8 text: " + text;
   return "not JSON: " + text;
 }
 
@@ -301,6 +302,11 @@ ReportRow ReadReport(const std::string& fileName, std::string_view bytes) {
   row.file = fileName;
   row.machine = WithoutJson(fileName);
   if (bytes.empty()) return Damaged(row, "an empty file");
+  // No JSON text holds a byte of zero, not even inside a string; a disk that lost the end of
+  // a write, or a copy that did not finish, leaves them in place of the text.
+  if (const std::size_t zero = bytes.find('\0'); zero != std::string_view::npos)
+    return Damaged(row, "not a report: it holds bytes of zero (from byte " +
+                            std::to_string(zero + 1) + "), where a write or a copy did not finish");
   json report;
   try {
     report = json::parse(bytes.begin(), bytes.end());
@@ -440,12 +446,17 @@ std::string SummaryText(const std::vector<ReportRow>& rows, const std::string& f
   std::map<std::pair<int, std::string>, std::size_t> totals;
   for (const ReportRow& row : rows) ++totals[{Rank(row.result), OneLine(row.result)}];
   std::size_t resultWidth = 0;
-  for (const auto& [key, count] : totals) resultWidth = std::max(resultWidth, Width(key.second));
+  std::size_t countWidth = 0;
+  for (const auto& [key, count] : totals) {
+    resultWidth = std::max(resultWidth, Width(key.second));
+    countWidth = std::max(countWidth, std::to_string(count).size());
+  }
   out += "\nTotals by result:\n";
   for (const auto& [key, count] : totals) {
     const std::string number = std::to_string(count);
-    out +=
-        "  " + key.second + std::string(resultWidth - Width(key.second) + 2, ' ') + number + "\n";
+    out += "  " + key.second +
+           std::string(resultWidth - Width(key.second) + 2 + countWidth - number.size(), ' ') +
+           number + "\n";
   }
 
   // The machines to look at first: failures of every kind, then restarts, then runs that have
