@@ -93,6 +93,8 @@ const char* TypeName(const json& value) {
 }
 
 // Reads a report's fields; the first field of the wrong type is kept as the report's problem.
+// A field that is null is taken as missing (a report written when a run starts may know no
+// end or exit code yet).
 class Fields {
  public:
   explicit Fields(const json& report) : report_(report) {}
@@ -101,7 +103,7 @@ class Fields {
   // A text field; empty when missing.
   std::string Text(const char* name) {
     const auto found = report_.find(name);
-    if (found == report_.end()) return {};
+    if (found == report_.end() || found->is_null()) return {};
     if (!found->is_string()) {
       Wrong(name, *found, "a text");
       return {};
@@ -111,7 +113,7 @@ class Fields {
   // A count: a whole number, not negative; none when missing.
   std::optional<std::uint64_t> Count(const char* name) {
     const auto found = report_.find(name);
-    if (found == report_.end()) return std::nullopt;
+    if (found == report_.end() || found->is_null()) return std::nullopt;
     if (found->is_number_unsigned()) return found->get<std::uint64_t>();
     if (found->is_number_integer())
       Problem("the field \"" + std::string(name) + "\" is negative");
@@ -121,7 +123,7 @@ class Fields {
   }
   std::optional<long long> Integer(const char* name) {
     const auto found = report_.find(name);
-    if (found == report_.end()) return std::nullopt;
+    if (found == report_.end() || found->is_null()) return std::nullopt;
     if (found->is_number_integer() && !found->is_number_unsigned()) return found->get<long long>();
     if (found->is_number_unsigned() &&
         found->get<std::uint64_t>() <= static_cast<std::uint64_t>(INT64_MAX))
@@ -321,11 +323,9 @@ ReportRow ReadReport(const std::string& fileName, std::string_view bytes) {
     return Damaged(
         row, std::string("not a report: the JSON is ") + TypeName(report) + ", not an object");
   Fields fields(report);
-  std::optional<std::uint64_t> format = 1;
-  if (report.contains("format")) {
-    format = fields.Count("format");
-    if (format && *format == 0) fields.Problem("the field \"format\" is 0");
-  }
+  // No format (or null): format 1.
+  const std::uint64_t format = fields.Count("format").value_or(1);
+  if (format == 0) fields.Problem("the field \"format\" is 0");
   if (const std::string machine = fields.Text("machine"); !machine.empty()) row.machine = machine;
   row.version = fields.Text("version");
   row.started = fields.Text("started");
@@ -334,8 +334,8 @@ ReportRow ReadReport(const std::string& fileName, std::string_view bytes) {
   row.alreadyRight = fields.Count("already_right");
   row.failed = fields.Count("failed");
   row.notAttempted = fields.Count("not_attempted");
-  if (fields.problem().empty() && format) {
-    if (*format == 1) {
+  if (fields.problem().empty()) {
+    if (format == 1) {
       ReadFormatOne(report, fields, row);
     } else {
       // Format 2 and later: later formats only add fields.
@@ -355,6 +355,7 @@ ReportRow ReadReport(const std::string& fileName, std::string_view bytes) {
       }
     }
   }
+  if (fields.problem().empty() && row.result.empty()) fields.Problem("it gives no result");
   if (!fields.problem().empty()) return Damaged(row, fields.problem());
   return row;
 }
