@@ -110,7 +110,7 @@ bool KnownOption(const std::string& word) {
                                                "--strict", "--help",   "-h",     "--version"};
   for (std::string_view option : kLong)
     if (word == option) return true;
-  for (std::string_view prefix : {"--root", "--log", "--report", "--wait"})
+  for (std::string_view prefix : {"--root", "--log", "--report", "--wait", "--summary", "--csv"})
     if (word.starts_with(prefix) && (word.size() == prefix.size() || word[prefix.size()] == '='))
       return true;
   static constexpr std::string_view kOthers[] = {"?", "HELP", "LOG", "REPAIR"};
@@ -139,7 +139,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
   bool modeGiven = false;
   const auto setMode = [&](Mode mode) {
     if (modeGiven && mode != options.mode) {
-      error = "Give only one of --list and --verify.";
+      error = "Give only one of --list, --verify and --summary.";
       return false;
     }
     options.mode = mode;
@@ -162,6 +162,20 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       if (!setMode(Mode::kList)) return std::nullopt;
     } else if (arg == "--verify") {
       if (!setMode(Mode::kVerify)) return std::nullopt;
+    } else if (const Valued summary = LongWithValue(args, i, "--summary", value);
+               summary != Valued::kNo) {
+      if (summary == Valued::kMissing || value.empty()) {
+        error = "--summary needs a folder of reports: --summary FOLDER.";
+        return std::nullopt;
+      }
+      if (!setMode(Mode::kSummary)) return std::nullopt;
+      options.summary = value;
+    } else if (const Valued csv = LongWithValue(args, i, "--csv", value); csv != Valued::kNo) {
+      if (csv == Valued::kMissing || value.empty()) {
+        error = "--csv needs a file: --summary FOLDER --csv FILE.";
+        return std::nullopt;
+      }
+      options.csv = value;
     } else if (arg == "--strict") {
       options.strict = true;
     } else if (arg == "--help" || arg == "-h" || Switch(arg, "?") || Switch(arg, "HELP")) {
@@ -236,6 +250,14 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       return std::nullopt;
     }
   }
+  if (options.csv && options.mode != Mode::kSummary) {
+    error = "--csv goes with --summary: instalador --summary FOLDER --csv FILE.";
+    return std::nullopt;
+  }
+  if (options.mode == Mode::kSummary && (options.root || options.log || options.waitSeconds > 0)) {
+    error = "--summary only reads reports: it takes no install root, log or --wait.";
+    return std::nullopt;
+  }
   if (options.strict && options.mode != Mode::kVerify) {
     error = "--strict goes with --verify: instalador --verify --strict.";
     return std::nullopt;
@@ -302,6 +324,7 @@ std::string HelpText() {
   return std::string(
              "Usage: instalador [--silent] [--repair] [--root FOLDER] [--log FILE]\n"
              "                  [--report FILE] [--wait SECONDS] [--list | --verify [--strict]]\n"
+             "       instalador --summary FOLDER [--csv FILE]\n"
              "       instalador --help | --version\n"
              "\n"
              "Installs the Varnel system's button images under the install root: the current\n"
@@ -324,6 +347,12 @@ std::string HelpText() {
              "  --strict       with --verify: extra files fail the check too\n"
              "  --list         print the write plan: path, sheet, routine, component, slot and\n"
              "                 size of every write, tab-separated, in order; writes nothing\n"
+             "  --summary FOLDER\n"
+             "                 read every run report (*.json) in FOLDER, as a fleet's machines\n"
+             "                 wrote them with --report, and print one table (a row a report),\n"
+             "                 the totals by result and the machines to look at first;\n"
+             "                 installs nothing. Exit code 0 when every report says succeeded\n"
+             "  --csv FILE     with --summary: write the same rows to FILE for a spreadsheet\n"
              "  --help         this text\n"
              "  --version      the program's version and copyright\n"
              "\n"

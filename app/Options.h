@@ -10,7 +10,7 @@
 
 namespace varnel {
 
-enum class Mode { kInstall, kList, kVerify, kHelp, kVersion };
+enum class Mode { kInstall, kList, kVerify, kSummary, kHelp, kVersion };
 
 struct Options {
   Mode mode = Mode::kInstall;
@@ -39,6 +39,10 @@ struct Options {
   // such lines wherever they unpacked the program, an installation without a root given takes
   // the current folder only when it is the product's folder.
   bool installerSwitches = false;
+  // --summary FOLDER: the folder of run reports to roll up; --csv FILE: the same rows for a
+  // spreadsheet.
+  std::string summary;
+  std::optional<std::string> csv;
 };
 
 // Exit codes: what deployment tools read.

@@ -18,6 +18,7 @@
 #include "app/RunFileSystem.h"
 #include "app/RunRecord.h"
 #include "app/StopGate.h"
+#include "app/Summary.h"
 #include "forms/Forms.h"
 #include "platform/InstanceLock.h"
 #include "platform/Native.h"
@@ -109,6 +110,10 @@ int Run(int argc, char** argv) {
     case varnel::Mode::kVersion:
       std::printf("instalador %s\n%s\n", VARNEL_VERSION, VARNEL_COPYRIGHT);
       return varnel::kExitDone;
+    case varnel::Mode::kSummary:
+      // Reads reports only: no install root, lock, log or window.
+      return varnel::Summarize(*platform::MakeNativeFileSystem(), options->summary, options->csv,
+                               stdout, stderr);
     default:
       break;
   }

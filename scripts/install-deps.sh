@@ -27,6 +27,8 @@ packages=(
   # repair knows a file already right without unpacking it; both builds compile it from this
   # package's header
   libxxhash-dev
+  # JSON reading: the roll-up of a fleet's run reports (--summary), headers only, in both builds
+  nlohmann-json3-dev
   # the narrow face of the labels on small buttons
   fonts-dejavu-extra
   # Arial's metrics (Liberation Sans) for the progress window's label on the Linux window and,
