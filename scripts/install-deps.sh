@@ -6,8 +6,8 @@ set -euo pipefail
 packages=(
   # build
   cmake ninja-build g++ pkg-config make
-  # tests
-  googletest libgtest-dev libgmock-dev
+  # tests, and the JSON parser they read the program's reports with
+  googletest libgtest-dev libgmock-dev nlohmann-json3-dev
   # sanitizers and fuzzing
   clang libclang-rt-14-dev
   # Windows cross-build, 32-bit x86 (cmake/mingw-w64-i686.cmake), and running it: wine32 runs
