@@ -28,6 +28,16 @@ expect_in() {
   if grep -qiF -- "$3" "$2"; then pass "$1"; else fail "$1: no \"$3\" in $(basename "$2")"; sed 's/^/  | /' "$2" | tail -5; fi
 }
 
+# report_says <what> <file> <python expression over the object r>: the report reads as JSON and
+# the expression holds.
+report_says() {
+  if python3 -c 'import json,sys; r=json.load(open(sys.argv[1])); sys.exit(0 if eval(sys.argv[2]) else 1)' "$2" "$3" 2>"$work/py.txt"; then
+    pass "$1"
+  else
+    fail "$1: $3 does not hold for $(tr -d '\n' <"$2" 2>/dev/null | head -c 600) $(cat "$work/py.txt")"
+  fi
+}
+
 # count_files <folder>: regular files below it.
 count_files() {
   find "$1" -type f 2>/dev/null | wc -l
@@ -63,6 +73,27 @@ grep -qiF "z:${root//\//\\}\\btn\\" "$work/out.txt" && pass "--list --root names
 run_from / --verify --root "$root/dedudodevorud/.."
 expect_status "--verify --root" 0 "$STATUS"
 expect_in "--verify --root checks the root given" "$work/out.txt" "$PLANNED files checked under z:"
+# --verify --report and --log: the check's counts and each difference, by kind.
+run_from / --verify --root "$root" --report "$work/verify.json" --log "$work/verify.log"
+expect_status "--verify --report --log over the tree as installed" 0 "$STATUS"
+report_says "the check's report: the tree as installed" "$work/verify.json" \
+  "r['format']==2 and r['mode']=='verify' and r['result']=='succeeded' and r['error']=='' and r['checked']==$PLANNED and r['right']==$PLANNED and r['missing_files']==r['different_files']==r['not_regular_files']==r['unreadable_files']==r['extra_files']==[]"
+mv "$root/btn/pet/fundo.jpg" "$work/fundo.jpg"
+printf 'x' | dd of="$root/btn/beauty/ajuste1.bmp" bs=1 seek=100 conv=notrunc status=none
+printf 'x' >"$root/btn/beauty/Thumbs.db"
+run_from / --verify --root "$root" --report "$work/verify.json" --log "$work/verify.log"
+expect_status "--verify --report --log over a damaged tree" 1 "$STATUS"
+z_root="z:${root//\//\\}"
+report_says "the check's report lists each difference" "$work/verify.json" \
+  "r['result']=='failed' and r['right']==$PLANNED-2 and (r['missing'],r['different'],r['not_regular'],r['unreadable'],r['extra'])==(1,1,0,0,1) and r['missing_files']==[r'$z_root\btn\pet\fundo.jpg'] and r['different_files']==[r'$z_root\btn\beauty\ajuste1.bmp'] and r['extra_files']==[r'$z_root\btn\beauty\Thumbs.db'] and r['error'].startswith('2 files not as installed')"
+expect_in "the check's log names a missing file" "$work/verify.log" "] missing: $z_root\\btn\\pet\\fundo.jpg"
+expect_in "the check's log names a different file" "$work/verify.log" "] different: $z_root\\btn\\beauty\\ajuste1.bmp"
+expect_in "the check's log names an extra file" "$work/verify.log" "] extra: $z_root\\btn\\beauty\\Thumbs.db"
+expect_in "the check's log ends with its counts" "$work/verify.log" "] end: $PLANNED checked, $((PLANNED - 2)) as installed, 1 missing, 1 different, 0 not a regular file, 0 cannot be read, 1 extra, "
+mv "$work/fundo.jpg" "$root/btn/pet/fundo.jpg"
+rm "$root/btn/beauty/Thumbs.db"
+run_from / --silent --repair --root "$root"
+expect_status "a repair after the check" 0 "$STATUS"
 
 # --- installer-style switches, any letter case, and the log ---
 root="$work/r2/vexon7"
@@ -108,15 +139,6 @@ expect_in "stderr names the file beside the product's message" "$work/err.txt" "
 chmod u+w "$root/btn/pet/fundo.jpg"
 
 # --- the report: one JSON object for a collector, also for a run that stops or is refused ---
-# report_says <what> <file> <python expression over the object r>: the report reads as JSON and
-# the expression holds.
-report_says() {
-  if python3 -c 'import json,sys; r=json.load(open(sys.argv[1])); sys.exit(0 if eval(sys.argv[2]) else 1)' "$2" "$3" 2>"$work/py.txt"; then
-    pass "$1"
-  else
-    fail "$1: $3 does not hold for $(tr -d '\n' <"$2" 2>/dev/null | head -c 600) $(cat "$work/py.txt")"
-  fi
-}
 run_from "$root" --silent --report "$work/ok.json"
 expect_status "a run with --report" 0 "$STATUS"
 report_says "the report of a complete run" "$work/ok.json" \
@@ -180,8 +202,7 @@ for _ in $(seq 600); do
   grep -q '"running"' "$work/busy.json" 2>/dev/null && break
   sleep 0.1
 done
-kill -KILL "$waiting"
-wait "$waiting" 2>/dev/null
+{ kill -KILL "$waiting" && wait "$waiting"; } 2>/dev/null
 flock -u 9
 exec 9<&-
 report_says "a run killed before its end leaves result running" "$work/busy.json" \
@@ -244,8 +265,12 @@ expect_status "a root whose name holds a line break" 0 "$STATUS"
 # --- an install root named with letters outside ASCII ---
 root="$work/Ação/Vexon7"
 mkdir -p "$root"
-run_from / --silent --root "$root"
+run_from / --silent --root "$root" --report "$work/accented.json" --log "$work/accented.log"
 expect_status "--root with accented letters" 0 "$STATUS"
+report_says "the report spells the root as the disk does" "$work/accented.json" \
+  "r['root'].endswith('\\\\Ação\\\\Vexon7') and all(f.startswith(r['root']+'\\\\btn\\\\') for f in r['written_files'])"
+grep -qF "install root z:${root//\//\\} (given)" "$work/accented.log" &&
+  pass "the log spells the root as the disk does" || fail "log: $(grep 'install root' "$work/accented.log")"
 n=$(count_files "$root/btn")
 [ "$n" -eq "$PLANNED" ] && pass "the accented root receives the tree" || fail "$n files under $root/btn, $PLANNED planned"
 
