@@ -266,11 +266,19 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     error = "--repair goes with an installation, not with --list or --verify.";
     return std::nullopt;
   }
-  if (options.report && options.mode != Mode::kInstall) {
-    error = "--report goes with an installation, not with --list or --verify.";
+  if (options.report && options.mode == Mode::kList) {
+    error = "--report goes with an installation or --verify, not with --list.";
     return std::nullopt;
   }
   return options;
+}
+
+std::string RunModeName(const Options& options) {
+  std::string mode = options.mode == Mode::kVerify ? "verify"
+                     : options.repair              ? "repair"
+                                                   : "install";
+  if (options.keepGoing) mode += " keep-going";
+  return mode;
 }
 
 std::string RootOptionName(const Options& options) {
@@ -338,12 +346,14 @@ std::string HelpText() {
              "  --root FOLDER  install into FOLDER (or the product folder above its\n"
              "                 dedudodevorud subfolder) instead of the current folder\n"
              "  --log FILE     append a record of the run to FILE (UTF-8, one line per event)\n"
-             "  --report FILE  write a summary of the installation to FILE (one JSON object)\n"
+             "  --report FILE  write a summary of the installation, or of --verify's check, to\n"
+             "                 FILE (one JSON object)\n"
              "  --wait SECONDS when another installation holds the install root, wait for it\n"
              "                 to end, up to SECONDS, before giving up\n"
              "  --verify       compare the installed tree with what an installation writes; list\n"
-             "                 each file missing, different or not a regular file (these fail\n"
-             "                 the check) and each extra file (listed only); writes nothing\n"
+             "                 each file missing, different, not a regular file or unreadable\n"
+             "                 (these fail the check) and each extra file (listed only);\n"
+             "                 writes nothing\n"
              "  --strict       with --verify: extra files fail the check too\n"
              "  --list         print the write plan: path, sheet, routine, component, slot and\n"
              "                 size of every write, tab-separated, in order; writes nothing\n"

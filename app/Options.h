@@ -17,6 +17,8 @@ struct Options {
   bool silent = false;  // no window and no error box; progress and errors on stderr
   // Leave alone every file that already holds exactly the bytes the run would write.
   bool repair = false;
+  // A file that cannot be written is counted failed and the run goes on with the next one.
+  bool keepGoing = false;
   // The folder to install into, taken as the current folder would be; none: the current folder.
   std::optional<std::string> root;
   // The root came from /DIR= or /D= (the last one given): an installation creates that folder
@@ -30,7 +32,7 @@ struct Options {
   // Switches of other installers' command lines that mean nothing here (/SP-, /NOCANCEL,
   // /TASKS=...), as given: accepted, and named in the log.
   std::vector<std::string> ignored;
-  // Where an installation writes its report (one JSON object) when it ends.
+  // Where an installation, or --verify, writes its report (one JSON object) when it ends.
   std::optional<std::string> report;
   // How long to wait, in seconds, for another installation holding the install root to end.
   int waitSeconds = 0;
@@ -72,6 +74,10 @@ std::optional<std::string> NamedLog(const std::vector<std::string>& args);
 // that root.
 std::optional<std::string> NamedReport(const std::vector<std::string>& args);
 std::optional<std::string> NamedRoot(const std::vector<std::string>& args);
+
+// What the report names the run: "install", "repair" or "verify", with " keep-going" after it
+// when --keep-going is on.
+std::string RunModeName(const Options& options);
 
 // How a message names the option that gives the install root: "--root", or "/DIR= or --root"
 // for a command line of installer-style switches.

@@ -111,7 +111,9 @@ int ListPlan(platform::FileSystem& fs, const InstallRoot& root, std::FILE* out, 
 }
 
 int VerifyTree(platform::FileSystem& fs, const InstallRoot& root, bool strict, std::FILE* out,
-               std::FILE* err) {
+               std::FILE* err, TreeCheck* check) {
+  TreeCheck found;
+  found.strict = strict;
   KeepingSink sink;
   if (RecordPlan(fs, root, err, sink) != 0) {
     std::fprintf(err, "The installation could not be worked out; nothing was compared.\n");
@@ -142,7 +144,11 @@ int VerifyTree(platform::FileSystem& fs, const InstallRoot& root, bool strict, s
   };
 
   Printout printout(out);
-  std::size_t same = 0, missing = 0, different = 0, notRegular = 0, extra = 0;
+  // Each path that is not as installed is printed, and kept, as the file system spells it.
+  const auto tell = [&](const char* word, const std::string& path, std::vector<std::string>& list) {
+    list.push_back(fs.SpelledPath(path));
+    printout.Print("%s%s\n", word, list.back().c_str());
+  };
   std::vector<std::uint8_t> bytes, scratch;
   for (const auto& [key, entry] : expected) {
     const std::string path = fs.FullPath(entry->write.path);
@@ -152,23 +158,26 @@ int VerifyTree(platform::FileSystem& fs, const InstallRoot& root, bool strict, s
     // A file longer than the planned one is different by its length alone, and not read.
     const platform::Status read = fs.ReadFile(path, entry->graphic.FileSize(), bytes);
     if (read.ok() || read.code() == platform::SysError::kFileTooLarge) {
-      if (read.ok() && forms::HoldsFile(entry->graphic, bytes, scratch)) {
-        ++same;
-      } else {
-        printout.Print("different  %s\n", path.c_str());
-        ++different;
-      }
+      if (read.ok() && forms::HoldsFile(entry->graphic, bytes, scratch))
+        ++found.right;
+      else
+        tell("different  ", path, found.different);
       continue;
     }
     const platform::PathKind kind = fs.Inspect(path).kind;
+    const bool absent = read.code() == platform::SysError::kFileNotFound ||
+                        read.code() == platform::SysError::kPathNotFound;
     if ((kind == platform::PathKind::kMissing && throughLink(path)) ||
         (kind != platform::PathKind::kMissing && kind != platform::PathKind::kFile)) {
       // A link, a folder or anything else where the file should be.
-      printout.Print("not a regular file  %s\n", path.c_str());
-      ++notRegular;
+      tell("not a regular file  ", path, found.notRegular);
+    } else if (kind == platform::PathKind::kMissing && absent) {
+      tell("missing    ", path, found.missing);
     } else {
-      printout.Print("missing    %s\n", path.c_str());
-      ++missing;
+      // There, or not to be looked at, and not read: no permission, a lock, a disk error.
+      found.unreadable.emplace_back(fs.SpelledPath(path), read.text());
+      printout.Print("unreadable %s: cannot be read: %s\n", found.unreadable.back().first.c_str(),
+                     read.text().c_str());
     }
   }
   // What stands in a folder and no write plans: in btn itself anything but the edition
@@ -184,25 +193,29 @@ int VerifyTree(platform::FileSystem& fs, const InstallRoot& root, bool strict, s
       const std::string path = fs.FullPath(dir + "\\" + name);
       const std::string key = platform::LowerAscii(path);
       if (expected.count(key) != 0 || editionFolders.count(key) != 0) continue;
-      printout.Print("extra      %s\n", path.c_str());
-      ++extra;
+      tell("extra      ", path, found.extra);
     }
   };
   listExtras(root.Btn());
   for (std::string_view folder : kEditionFolders) listExtras(root.EditionFolder(folder));
-  // The count of paths that are no regular file is shown when there are any.
-  const std::string notRegularText =
+  found.checked = expected.size();
+  const std::size_t missing = found.missing.size(), different = found.different.size(),
+                    notRegular = found.notRegular.size(), unreadable = found.unreadable.size(),
+                    extra = found.extra.size();
+  // The counts of paths that are no regular file or cannot be read are shown when there are any.
+  std::string notRegularText =
       notRegular == 0 ? std::string() : ", " + std::to_string(notRegular) + " not a regular file";
+  if (unreadable != 0) notRegularText += ", " + std::to_string(unreadable) + " cannot be read";
   // Extra files are information unless the check is strict; the summary says which.
   const char* extraText = extra == 0 ? ""
                           : strict   ? " (--strict: they fail the check)"
                                      : " (listed only: they do not fail the check)";
   printout.Print(
-      "%zu files checked under %s: %zu as installed, %zu missing, %zu different%s; "
-      "%zu extra%s.\n",
-      expected.size(), fs.FullPath(root.Btn()).c_str(), same, missing, different,
-      notRegularText.c_str(), extra, extraText);
-  return missing + different + notRegular + (strict ? extra : 0) == 0 ? 0 : 1;
+      "%s checked under %s: %zu as installed, %zu missing, %zu different%s; %zu extra%s.\n",
+      platform::CountOf(found.checked, "file").c_str(), fs.SpelledPath(root.Btn()).c_str(),
+      found.right, missing, different, notRegularText.c_str(), extra, extraText);
+  if (check != nullptr) *check = std::move(found);
+  return missing + different + notRegular + unreadable + (strict ? extra : 0) == 0 ? 0 : 1;
 }
 
 }  // namespace varnel

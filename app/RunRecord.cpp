@@ -105,7 +105,6 @@ std::string Reason(const std::exception& error) {
   return reason;
 }
 
-// ", N failed" in a sheet's line, when any of its files failed.
 // ", N failed" and ", N at restart", each only when there are some.
 std::string FailedPart(const SheetTally& tally) {
   std::string part;
@@ -282,6 +281,7 @@ bool RunRecord::LogFailed() const {
 void RunRecord::LogWriteFailed(const platform::Status& why) {
   if (logFailed_) return;
   logFailed_ = true;
+  FirstError("the log file " + logPath_ + " could not be written: " + why.text());
   if (complain_)
     complain_("The log file \"" + logPath_ + "\" could not be written: " + why.text() +
               " The installation goes on; the log is incomplete.");
@@ -314,7 +314,45 @@ void RunRecord::Note(const std::string& text) {
 void RunRecord::Refused(const std::string& reason) {
   const std::lock_guard<std::timed_mutex> hold(mutex_);
   if (stoppedBy_.empty()) stoppedBy_ = reason;
+  refused_ = true;
+  FirstError(reason);
   WriteLine("refused: " + reason);
+}
+
+void RunRecord::RunRefused(const std::string& text) {
+  ErrorShown(text, "");
+  const std::lock_guard<std::timed_mutex> hold(mutex_);
+  refused_ = true;
+}
+
+void RunRecord::FirstError(const std::string& text) {
+  if (firstError_.empty()) firstError_ = text;
+}
+
+std::string RunRecord::Shown(const std::string& path) const {
+  return spell_ ? files_.SpelledPath(path) : files_.FullPath(path);
+}
+
+void RunRecord::Verified(const TreeCheck& check) {
+  const std::lock_guard<std::timed_mutex> hold(mutex_);
+  for (const std::string& path : check.missing) WriteLine("missing: " + path);
+  for (const std::string& path : check.different) WriteLine("different: " + path);
+  for (const std::string& path : check.notRegular) WriteLine("not a regular file: " + path);
+  for (const auto& [path, reason] : check.unreadable)
+    WriteLine("cannot be read: " + path + ": " + reason);
+  for (const std::string& path : check.extra) WriteLine("extra: " + path);
+  const std::size_t wrong = check.missing.size() + check.different.size() +
+                            check.notRegular.size() + check.unreadable.size() +
+                            (check.strict ? check.extra.size() : 0);
+  if (wrong != 0)
+    FirstError(platform::CountOf(wrong, "file") +
+               " not as installed: " + std::to_string(check.missing.size()) + " missing, " +
+               std::to_string(check.different.size()) + " different, " +
+               std::to_string(check.notRegular.size()) + " not a regular file, " +
+               std::to_string(check.unreadable.size()) + " cannot be read" +
+               (check.strict ? ", " + std::to_string(check.extra.size()) + " extra (--strict)"
+                             : std::string()));
+  check_ = check;
 }
 
 SheetTally& RunRecord::Tally(const std::string& sheet) {
@@ -382,20 +420,24 @@ void RunRecord::Stopped(int signal, const FinishedWrites& finished) {
     ++(finished.lastAlreadyRight ? tally.alreadyRight : tally.written);
   }
   WriteLine("stopped by signal " + std::to_string(signal) + " after " +
-            std::to_string(Totals().written) + " files");
+            platform::CountOf(Totals().written, "file"));
   // The sheets under way (the first sheet runs the others from inside its own run) stopped
   // where they were; the sheets not yet created never ran, for the same reason.
   signalled_ = "the run was stopped by signal " + std::to_string(signal);
+  FirstError(signalled_);
+  // The run's own thread may be in a file system call: the paths are shown as the run names
+  // them, not looked up.
+  spell_ = false;
   for (SheetTally& tally : sheets_) {
     if (tally.state != SheetTally::State::kNotRun ||
         tally.written + tally.alreadyRight + tally.failed == 0)
       continue;
     tally.state = SheetTally::State::kStopped;
     tally.why = signalled_;
-    WriteLine("sheet " + tally.sheet + ": stopped after " + std::to_string(tally.written) +
-              " files written, " + std::to_string(tally.alreadyRight) + " already right" +
-              FailedPart(tally) + ", " + std::to_string(tally.NotAttempted()) +
-              " not attempted: " + tally.why);
+    WriteLine("sheet " + tally.sheet + ": stopped after " +
+              platform::CountOf(tally.written, "file") + " written, " +
+              std::to_string(tally.alreadyRight) + " already right" + FailedPart(tally) + ", " +
+              std::to_string(tally.NotAttempted()) + " not attempted: " + tally.why);
   }
   (void)FinishLocked(128 + signal);
 }
@@ -417,21 +459,34 @@ void RunRecord::ExplainSheetsNotRun(bool log) {
     else
       tally.why = "the run ended before it";
     if (log)
-      WriteLine("sheet " + tally.sheet + ": not run, " + std::to_string(tally.planned) +
-                " files not attempted: " + tally.why);
+      WriteLine("sheet " + tally.sheet + ": not run, " + platform::CountOf(tally.planned, "file") +
+                " not attempted: " + tally.why);
   }
+}
+
+bool RunRecord::ReportWritten(const std::string& json) {
+  const platform::Status written = WriteReport(json);
+  if (written.ok()) return true;
+  reportFailed_ = true;
+  WriteLine("error: cannot write the report " + *report_ + ": " + written.text());
+  // Said once, though the end tries again after the start's report failed.
+  if (complain_ && !reportComplained_)
+    complain_("The report \"" + *report_ + "\" could not be written: " + written.text());
+  reportComplained_ = true;
+  return false;
+}
+
+void RunRecord::ReportRunning() {
+  const std::lock_guard<std::timed_mutex> hold(mutex_);
+  if (report_) (void)ReportWritten(ReportJson(0, /*running=*/true));
 }
 
 int RunRecord::ReportLocked(int exitCode) {
   int code = exitCode;
   if (!report_) return code;
-  if (const platform::Status written = WriteReport(ReportJson(code)); !written.ok()) {
-    reportFailed_ = true;
-    WriteLine("error: cannot write the report " + *report_ + ": " + written.text());
-    if (complain_)
-      complain_("The report \"" + *report_ + "\" could not be written: " + written.text());
-    if (code == kExitDone) code = kExitError;
-  }
+  // A report that failed at the start and is written now leaves no error behind.
+  reportFailed_ = false;
+  if (!ReportWritten(ReportJson(code)) && code == kExitDone) code = kExitError;
   return code;
 }
 
@@ -443,8 +498,17 @@ int RunRecord::FinishLocked(int exitCode) {
     ExplainSheetsNotRun(/*log=*/false);
     const int code = ReportLocked(exitCode);
     char figures[64];
-    std::snprintf(figures, sizeof figures, "end: %.1f s, exit code %d", seconds, code);
-    WriteLine(figures);
+    std::snprintf(figures, sizeof figures, "%.1f s, exit code %d", seconds, code);
+    if (check_)
+      WriteLine("end: " + std::to_string(check_->checked) + " checked, " +
+                std::to_string(check_->right) + " as installed, " +
+                std::to_string(check_->missing.size()) + " missing, " +
+                std::to_string(check_->different.size()) + " different, " +
+                std::to_string(check_->notRegular.size()) + " not a regular file, " +
+                std::to_string(check_->unreadable.size()) + " cannot be read, " +
+                std::to_string(check_->extra.size()) + " extra, " + figures);
+    else
+      WriteLine(std::string("end: ") + figures);
     CloseLog();
     return logFailed_ && code == kExitDone ? kExitError : code;
   }
@@ -459,46 +523,120 @@ int RunRecord::FinishLocked(int exitCode) {
   return code;
 }
 
-std::string RunRecord::ReportJson(int exitCode) const {
+std::string RunRecord::Result(int exitCode) const {
+  if (exitCode == kExitAnotherInstallation) return "busy";
+  if (refused_) return "refused";
   const SheetTally all = Totals();
-  std::string sheets;
-  for (const SheetTally& tally : sheets_) {
-    if (!sheets.empty()) sheets += ",\n";
-    sheets += "    {\"sheet\": " + JsonString(tally.sheet) +
-              ", \"state\": " + JsonString(StateName(tally.state)) +
-              ", \"planned\": " + std::to_string(tally.planned) +
-              ", \"written\": " + std::to_string(tally.written) +
-              ", \"already_right\": " + std::to_string(tally.alreadyRight) +
-              ", \"failed\": " + std::to_string(tally.failed) +
-              ", \"at_restart\": " + std::to_string(tally.atRestart) +
-              ", \"not_attempted\": " + std::to_string(tally.NotAttempted());
-    if (!tally.why.empty()) sheets += ", \"why\": " + JsonString(tally.why);
-    sheets += "}";
+  // Files wait for the restart, and nothing else kept the run from its end (the code is the
+  // restart's: 3010, or what the command line chose).
+  if (all.atRestart > 0 && all.failed == 0 && all.NotAttempted() == 0 && firstError_.empty() &&
+      !logFailed_)
+    return "restart needed";
+  return exitCode == kExitDone ? "succeeded" : "failed";
+}
+
+std::string RunRecord::ErrorText(int exitCode) const {
+  const std::string result = Result(exitCode);
+  if (result == "succeeded") return std::string();
+  if (!firstError_.empty()) return firstError_;
+  if (result == "restart needed") {
+    const std::size_t waiting = Totals().atRestart;
+    return platform::CountOf(waiting, "file") + (waiting == 1 ? " is" : " are") +
+           " in use by another program and replaced at the next restart";
   }
-  std::string failures;
-  for (const FailedFile& failure : failures_) {
-    if (!failures.empty()) failures += ",\n";
-    failures += "    {\"file\": " + JsonString(failure.file) +
-                ", \"picture\": " + JsonString(failure.picture) +
-                ", \"reason\": " + JsonString(failure.reason) + "}";
+  return "the run ended with exit code " + std::to_string(exitCode);
+}
+
+namespace {
+
+// `paths` as a JSON array on one line.
+std::string JsonArray(const std::vector<std::string>& paths) {
+  std::string out;
+  for (const std::string& path : paths) out += (out.empty() ? "" : ", ") + JsonString(path);
+  return "[" + out + "]";
+}
+
+}  // namespace
+
+std::string RunRecord::ReportJson(int exitCode, bool running) const {
+  const auto shown = [this](const std::vector<std::string>& paths) {
+    std::vector<std::string> out;
+    out.reserve(paths.size());
+    for (const std::string& path : paths) out.push_back(Shown(path));
+    return out;
+  };
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  char duration[32];
+  std::snprintf(duration, sizeof duration, "%.1f", seconds);
+  // What the run is, who ran it where, and how it ended.
+  std::string json = "{\n  \"format\": " + std::to_string(kReportFormat) +
+                     ",\n  \"result\": " + JsonString(running ? "running" : Result(exitCode)) +
+                     ",\n  \"error\": " + JsonString(running ? "" : ErrorText(exitCode)) +
+                     ",\n  \"version\": " + JsonString(version_) +
+                     ",\n  \"machine\": " + JsonString(facts_.machine) +
+                     ",\n  \"user\": " + JsonString(facts_.user) +
+                     ",\n  \"program\": {\"path\": " + JsonString(facts_.programPath) +
+                     ", \"version\": " + JsonString(version_) + "}" +
+                     ",\n  \"arguments\": " + JsonArray(facts_.arguments) +
+                     ",\n  \"mode\": " + JsonString(facts_.mode) +
+                     ",\n  \"root\": " + JsonString(root_.empty() ? root_ : Shown(root_)) +
+                     ",\n  \"started\": " + JsonString(LogTimestamp(started_)) +
+                     ",\n  \"ended\": " +
+                     JsonString(running ? "" : LogTimestamp(std::chrono::system_clock::now())) +
+                     ",\n  \"duration\": " + duration;
+  if (check_) {
+    // The check of --verify: its counts, and each path that is not as installed.
+    std::vector<std::string> unreadable;
+    for (const auto& [path, reason] : check_->unreadable) unreadable.push_back(path);
+    json += ",\n  \"checked\": " + std::to_string(check_->checked) +
+            ",\n  \"right\": " + std::to_string(check_->right) +
+            ",\n  \"missing\": " + std::to_string(check_->missing.size()) +
+            ",\n  \"different\": " + std::to_string(check_->different.size()) +
+            ",\n  \"not_regular\": " + std::to_string(check_->notRegular.size()) +
+            ",\n  \"unreadable\": " + std::to_string(check_->unreadable.size()) +
+            ",\n  \"extra\": " + std::to_string(check_->extra.size()) +
+            ",\n  \"missing_files\": " + JsonArray(check_->missing) +
+            ",\n  \"different_files\": " + JsonArray(check_->different) +
+            ",\n  \"not_regular_files\": " + JsonArray(check_->notRegular) +
+            ",\n  \"unreadable_files\": " + JsonArray(unreadable) +
+            ",\n  \"extra_files\": " + JsonArray(check_->extra);
+  } else {
+    const SheetTally all = Totals();
+    std::string sheets;
+    for (const SheetTally& tally : sheets_) {
+      if (!sheets.empty()) sheets += ",\n";
+      sheets += "    {\"sheet\": " + JsonString(tally.sheet) +
+                ", \"state\": " + JsonString(StateName(tally.state)) +
+                ", \"planned\": " + std::to_string(tally.planned) +
+                ", \"written\": " + std::to_string(tally.written) +
+                ", \"already_right\": " + std::to_string(tally.alreadyRight) +
+                ", \"failed\": " + std::to_string(tally.failed) +
+                ", \"at_restart\": " + std::to_string(tally.atRestart) +
+                ", \"not_attempted\": " + std::to_string(tally.NotAttempted());
+      if (!tally.why.empty()) sheets += ", \"why\": " + JsonString(tally.why);
+      sheets += "}";
+    }
+    std::string failures;
+    for (const FailedFile& failure : failures_) {
+      if (!failures.empty()) failures += ",\n";
+      failures += "    {\"file\": " + JsonString(Shown(failure.file)) +
+                  ", \"picture\": " + JsonString(failure.picture) +
+                  ", \"reason\": " + JsonString(failure.reason) + "}";
+    }
+    json += ",\n  \"planned\": " + std::to_string(all.planned) +
+            ",\n  \"written\": " + std::to_string(all.written) +
+            ",\n  \"already_right\": " + std::to_string(all.alreadyRight) +
+            ",\n  \"failed\": " + std::to_string(all.failed) +
+            ",\n  \"at_restart\": " + std::to_string(all.atRestart) +
+            ",\n  \"not_attempted\": " + std::to_string(all.NotAttempted()) +
+            ",\n  \"sheets\": [\n" + sheets + "\n  ],\n  \"failures\": [" +
+            (failures.empty() ? "" : "\n" + failures + "\n  ") + "]" +
+            ",\n  \"at_restart_files\": " + JsonArray(shown(atRestartFiles_)) +
+            ",\n  \"written_files\": " + JsonArray(shown(writtenFiles_));
   }
-  std::string restartFiles;
-  for (const std::string& file : atRestartFiles_)
-    restartFiles += (restartFiles.empty() ? "" : ", ") + JsonString(file);
-  return "{\n"
-         "  \"version\": " +
-         JsonString(version_) + ",\n  \"root\": " + JsonString(root_) +
-         ",\n  \"started\": " + JsonString(LogTimestamp(started_)) +
-         ",\n  \"ended\": " + JsonString(LogTimestamp(std::chrono::system_clock::now())) +
-         ",\n  \"planned\": " + std::to_string(all.planned) +
-         ",\n  \"written\": " + std::to_string(all.written) +
-         ",\n  \"already_right\": " + std::to_string(all.alreadyRight) +
-         ",\n  \"failed\": " + std::to_string(all.failed) +
-         ",\n  \"at_restart\": " + std::to_string(all.atRestart) +
-         ",\n  \"not_attempted\": " + std::to_string(all.NotAttempted()) + ",\n  \"sheets\": [\n" +
-         sheets + "\n  ],\n  \"failures\": [" + (failures.empty() ? "" : "\n" + failures + "\n  ") +
-         "],\n  \"at_restart_files\": [" + restartFiles + "]" +
-         ",\n  \"exit_code\": " + std::to_string(exitCode) + "\n}\n";
+  // A run under way has no exit code yet.
+  return json + ",\n  \"exit_code\": " + (running ? "null" : std::to_string(exitCode)) + "\n}\n";
 }
 
 platform::Status RunRecord::WriteReport(const std::string& json) {
@@ -529,14 +667,23 @@ platform::Status RunRecord::WriteReport(const std::string& json) {
   return written;
 }
 
-void RunRecord::FolderNotCreated(const std::string& path, const platform::Status& why) {
-  Note("folder not created: " + path + ": " + why.text());
+void RunRecord::FolderNotCreated(const std::string& path, const platform::Status& why,
+                                 bool needed) {
+  const std::lock_guard<std::timed_mutex> hold(mutex_);
+  if (needed) {
+    WriteLine("folder not created: " + Shown(path) + ": " + why.text());
+    return;
+  }
+  // The product's own folder, which the product makes when it needs it: said as a note.
+  WriteLine("note: the MySQL data folder " + Shown(path) + " was not made: " + why.text() +
+            "; the installation does not need it");
 }
 
 void RunRecord::FileWritten(const PlannedWrite& write) {
   const std::lock_guard<std::timed_mutex> hold(mutex_);
   ++heard_;
   ++Tally(write.sheet).written;
+  if (writtenFiles_.size() < kWrittenFilesListed) writtenFiles_.push_back(write.path);
 }
 
 void RunRecord::FileFailed(const PlannedWrite& write, const std::exception& error) {
@@ -544,6 +691,7 @@ void RunRecord::FileFailed(const PlannedWrite& write, const std::exception& erro
   ++Tally(write.sheet).failed;
   failures_.push_back({files_.FullPath(write.path),
                        write.sheet + " " + write.component + "." + write.slot, Reason(error)});
+  FirstError(failures_.back().reason);
 }
 
 void RunRecord::FileCloseFailed(const PlannedWrite& write, const platform::Status& why,
@@ -556,6 +704,11 @@ void RunRecord::FileCloseFailed(const PlannedWrite& write, const platform::Statu
   reason += removed.ok() ? "; removed" : "; not removed: " + removed.text();
   const std::string picture = write.sheet + " " + write.component + "." + write.slot;
   WriteLine("file failed: " + reason + " (picture " + picture + ")");
+  FirstError(reason);
+  // It is not among the files written any more.
+  if (const auto listed = std::find(writtenFiles_.begin(), writtenFiles_.end(), write.path);
+      listed != writtenFiles_.end())
+    writtenFiles_.erase(listed);
   failures_.push_back({files_.FullPath(write.path), picture, std::move(reason)});
 }
 
@@ -564,9 +717,9 @@ void RunRecord::FileAtRestart(const PlannedWrite& write, const std::string& stag
   ++heard_;
   ++Tally(write.sheet).atRestart;
   const std::string file = files_.FullPath(write.path);
-  WriteLine("file at restart: " + file + " (picture " + write.sheet + " " + write.component + "." +
-            write.slot + "): in use by another program; the new file waits as " +
-            files_.FullPath(staged) + " and takes its place at the next restart");
+  WriteLine("file at restart: " + Shown(file) + " (picture " + write.sheet + " " + write.component +
+            "." + write.slot + "): in use by another program; the new file waits as " +
+            Shown(staged) + " and takes its place at the next restart");
   atRestartFiles_.push_back(file);
 }
 
@@ -583,15 +736,16 @@ void RunRecord::SheetEnded(const std::string& sheet, std::size_t written,
   tally.written = written;
   if (error == nullptr) {
     tally.state = SheetTally::State::kDone;
-    WriteLine("sheet " + sheet + ": done, " + std::to_string(written) + " files written, " +
+    WriteLine("sheet " + sheet + ": done, " + platform::CountOf(written, "file") + " written, " +
               std::to_string(tally.alreadyRight) + " already right" + FailedPart(tally));
     return;
   }
   tally.state = SheetTally::State::kStopped;
   tally.why = error->what();
-  WriteLine("sheet " + sheet + ": stopped after " + std::to_string(written) + " files written, " +
-            std::to_string(tally.alreadyRight) + " already right" + FailedPart(tally) + ", " +
-            std::to_string(tally.NotAttempted()) + " not attempted: " + error->what());
+  WriteLine("sheet " + sheet + ": stopped after " + platform::CountOf(written, "file") +
+            " written, " + std::to_string(tally.alreadyRight) + " already right" +
+            FailedPart(tally) + ", " + std::to_string(tally.NotAttempted()) +
+            " not attempted: " + error->what());
 }
 
 void RunRecord::SheetNotLoaded(const std::string& sheet, const std::exception& error) {
@@ -599,20 +753,22 @@ void RunRecord::SheetNotLoaded(const std::string& sheet, const std::exception& e
   SheetTally& tally = Tally(sheet);
   tally.state = SheetTally::State::kNotLoaded;
   tally.why = std::string("not loaded: ") + error.what();
+  FirstError("sheet " + sheet + " " + tally.why);
   WriteLine("sheet " + sheet + ": not loaded, nothing written: " + error.what());
 }
 
 void RunRecord::MarkerFile(const std::string& path, MarkerOutcome outcome,
                            const platform::Status& why) {
+  const std::lock_guard<std::timed_mutex> hold(mutex_);
   switch (outcome) {
     case MarkerOutcome::kAbsent:
-      Note("marker file " + path + ": not there");
+      WriteLine("marker file " + Shown(path) + ": not there");
       break;
     case MarkerOutcome::kDeleted:
-      Note("marker file " + path + ": deleted");
+      WriteLine("marker file " + Shown(path) + ": deleted");
       break;
     case MarkerOutcome::kNotDeleted:
-      Note("marker file " + path + ": not deleted: " + why.text());
+      WriteLine("marker file " + Shown(path) + ": not deleted: " + why.text());
       break;
   }
 }
@@ -623,7 +779,9 @@ void RunRecord::ErrorShown(const std::string& text, const std::string& detail) {
   bool sheetRan = false;
   for (const SheetTally& tally : sheets_) sheetRan |= tally.state != SheetTally::State::kNotRun;
   if (!sheetRan && stoppedBy_.empty()) stoppedBy_ = text;
-  WriteLine("error: " + text + (detail.empty() ? std::string() : " (" + detail + ")"));
+  const std::string line = text + (detail.empty() ? std::string() : " (" + detail + ")");
+  FirstError(line);
+  WriteLine("error: " + line);
 }
 
 }  // namespace varnel

@@ -4,8 +4,10 @@
 // each line written at once, so a run that stops on an error, or is killed, leaves its log up
 // to that point; a control character or a byte that is not UTF-8 in a line (a folder's name
 // may hold a line break) is written as \xHH, so every event is one line and none can be forged.
-// The report is written whole at the end, into a file made new beside its name under a name
-// nobody can guess, and then moved there, so that whoever reads it never reads half of one.
+// The report is written whole, into a file made new beside its name under a name nobody can
+// guess, and then moved there, so that whoever reads it never reads half of one: once when the
+// run starts, saying "running" (a run that is killed leaves that, not an earlier run's
+// success), and again at the end. Paths in both are spelled as the file system holds them.
 //
 // A log that cannot be written any more (a full disk) does not stop the installation: the
 // record says so once, through `complain`, with the system's reason and the log's path, writes
@@ -23,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/Plan.h"
 #include "app/StopGate.h"
 #include "export/InstallRoot.h"
 #include "export/RunEvents.h"
@@ -60,6 +63,20 @@ struct FailedFile {
   std::string reason;   // the error, with the system's reason
 };
 
+// What the report tells of the run besides its counts: what was run, by whom, on which machine.
+struct RunFacts {
+  std::string mode = "install";        // "install", "repair" or "verify" (RunModeName)
+  std::vector<std::string> arguments;  // the command line's arguments, as given
+  std::string programPath;             // the executable's full path
+  std::string machine;                 // the computer's name
+  std::string user;                    // the account the run runs as
+};
+
+// The report's object format; a report without the "format" key is of format 1.
+inline constexpr int kReportFormat = 2;
+// How many of the files written the report names.
+inline constexpr std::size_t kWrittenFilesListed = 100;
+
 class RunRecord : public RunEvents {
  public:
   // `version` is the program's, for the report; `complain` hears, once, that the log or the
@@ -87,6 +104,12 @@ class RunRecord : public RunEvents {
   void NotInstalling() { installing_ = false; }
   // What the report names as the install root, once it is known.
   void SetRoot(const std::string& root) { root_ = root; }
+  // What the report says the run is, and who runs it where.
+  void SetFacts(RunFacts facts) { facts_ = std::move(facts); }
+  // Writes the report now with the result "running", when one is asked for: the run has been
+  // accepted and is about to start. A report that cannot be written is said once, logged, and
+  // makes the run's exit code an error's; the end tries again.
+  void ReportRunning();
   // Who hears an installation's summary line (without the log's time and process id) when the
   // run finishes, whether or not a log is kept: the terminal shows it.
   void SummaryTo(std::function<void(const std::string&)> hear) { summaryTo_ = std::move(hear); }
@@ -96,6 +119,12 @@ class RunRecord : public RunEvents {
   void Note(const std::string& text);
   // The command line was refused for `reason`: its line, and the reason the report gives.
   void Refused(const std::string& reason);
+  // The run was refused before it wrote anything (its install root, log or report cannot be
+  // used): the error's line, and the report's result "refused".
+  void RunRefused(const std::string& text);
+  // The check of --verify: a line for each difference; the report and the end line give its
+  // counts and lists.
+  void Verified(const TreeCheck& check);
   // The end of a run: a line for each sheet that did not run, the summary line, and the report.
   // Returns the exit code the process ends with: `exitCode`, or an error's when the log or the
   // report failed.
@@ -115,7 +144,7 @@ class RunRecord : public RunEvents {
   std::size_t FilesFailed() const;
   std::size_t FilesAtRestart() const;
 
-  void FolderNotCreated(const std::string& path, const platform::Status& why) override;
+  void FolderNotCreated(const std::string& path, const platform::Status& why, bool needed) override;
   void FileWritten(const PlannedWrite& write) override;
   void FileFailed(const PlannedWrite& write, const std::exception& error) override;
   void FileCloseFailed(const PlannedWrite& write, const platform::Status& why,
@@ -142,7 +171,19 @@ class RunRecord : public RunEvents {
   // The sums over every sheet, as one tally.
   SheetTally Totals() const;
   std::string SummaryLine(int exitCode, double seconds) const;
-  std::string ReportJson(int exitCode) const;
+  // The report's object; `running` for the one written as the run starts.
+  std::string ReportJson(int exitCode, bool running = false) const;
+  // The report's "result" and "error" for a run that ended with `exitCode`.
+  std::string Result(int exitCode) const;
+  std::string ErrorText(int exitCode) const;
+  // `path` as the log and the report show it: spelled as the file system holds it, except
+  // while a stop ends the run from another thread (the run's own may still be using the file
+  // system then), when it is shown as the run names it.
+  std::string Shown(const std::string& path) const;
+  // Keeps `text` as the first reason the run did not succeed, unless one is kept already.
+  void FirstError(const std::string& text);
+  // Writes the report (`json`); a failure is said once, logged, and counted. `mutex_` held.
+  bool ReportWritten(const std::string& json);
   platform::Status WriteReport(const std::string& json);
   // Writes the report when one is asked for; a report that cannot be written is said, logged
   // and makes the code an error's. Returns the code.
@@ -166,7 +207,19 @@ class RunRecord : public RunEvents {
   // The writes told as written or already right, to tell whether the sink's last one was.
   std::size_t heard_ = 0;
   std::string root_;
+  RunFacts facts_;
   bool installing_ = true;
+  bool refused_ = false;
+  // The first reason the run did not succeed; empty while none.
+  std::string firstError_;
+  // The first files written (kWrittenFilesListed), as the run names them.
+  std::vector<std::string> writtenFiles_;
+  // The check of --verify, when one was made.
+  std::optional<TreeCheck> check_;
+  // A report that could not be written has been said already.
+  bool reportComplained_ = false;
+  // Paths are spelled from the disk (Shown); not while a stop ends the run.
+  bool spell_ = true;
   std::chrono::steady_clock::time_point start_;
   std::chrono::system_clock::time_point started_;
   std::vector<SheetTally> sheets_;

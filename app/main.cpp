@@ -25,6 +25,7 @@
 #include "platform/NativeScreen.h"
 #include "platform/Process.h"
 #include "platform/System.h"
+#include "platform/Text.h"
 
 namespace {
 
@@ -41,6 +42,23 @@ std::string StartLine(const std::vector<std::string>& args) {
   return "start: instalador " + std::string(VARNEL_VERSION) + ", arguments " +
          varnel::DescribeArguments(args) + ", user " + platform::UserName() + ", machine " +
          platform::MachineName();
+}
+
+// What the report says of the run besides its counts: `mode`, the arguments as given, the
+// program, the machine and the account.
+varnel::RunFacts Facts(const std::vector<std::string>& args, std::string mode) {
+  return {std::move(mode), args, platform::ProgramPath(), platform::MachineName(),
+          platform::UserName()};
+}
+
+// The mode a refused command line asked for, as far as its words tell.
+std::string RefusedMode(const std::vector<std::string>& args) {
+  varnel::Options asked;
+  for (const std::string& arg : args) {
+    if (arg == "--verify") asked.mode = varnel::Mode::kVerify;
+    if (arg == "--repair" || platform::EqualsIgnoreAsciiCase(arg, "/REPAIR")) asked.repair = true;
+  }
+  return varnel::RunModeName(asked);
 }
 
 // Why a record of the run may not be kept at `path` when the run names `report` and `log`:
@@ -71,6 +89,7 @@ void RecordRefusal(const std::vector<std::string>& args, const std::string& reas
       varnel::ChooseInstallRoot(*files, varnel::NamedRoot(args), error);
   varnel::RunRecord record(*files, nullptr, VARNEL_VERSION);
   record.NotInstalling();
+  record.SetFacts(Facts(args, RefusedMode(args)));
   if (report && RecordRefused(*files, root, *report, "report", report, log).empty())
     record.ReportTo(*report);
   if (log && RecordRefused(*files, root, *log, "log file", report, log).empty() &&
@@ -128,6 +147,7 @@ int Run(int argc, char** argv) {
       },
       VARNEL_VERSION);
   if (!install) record.NotInstalling();
+  record.SetFacts(Facts(args, varnel::RunModeName(*options)));
   // Held by whoever ends the process (never given back): the run's end, or a stop signal once
   // the picture in hand is written. Each picture is written holding it.
   std::mutex gate;
@@ -178,7 +198,7 @@ int Run(int argc, char** argv) {
   // A run refused before it starts: said, recorded (the report too) and ended.
   const auto refuse = [&](const std::string& text, int code) {
     tell(text);
-    record.ErrorShown(text, "");
+    record.RunRefused(text);
     return finish(code);
   };
 
@@ -195,6 +215,8 @@ int Run(int argc, char** argv) {
   const std::optional<varnel::InstallRoot> root =
       varnel::ChooseInstallRoot(*files, options->root, error, rules, &rootCreated);
   if (root) record.SetRoot(files->FullPath(root->Folder()));
+  // The place the run works in, as the file system spells it, for the log.
+  const std::string rootShown = root ? files->SpelledPath(root->Folder()) : std::string();
   const std::optional<std::string> logPath =
       options->log ? std::optional(LogPath(*options->log)) : std::nullopt;
   if (options->report) {
@@ -206,6 +228,8 @@ int Run(int argc, char** argv) {
       return refuse(refused, varnel::kExitError);
     record.ReportTo(*options->report);
     if (root) record.KeepReportOutOf(*root);
+    // From now on the report says this run: "running" until its end replaces it.
+    record.ReportRunning();
   }
   if (logPath) {
     const std::string& path = *logPath;
@@ -229,7 +253,7 @@ int Run(int argc, char** argv) {
   if (!unattended.empty()) record.Note("unattended (" + unattended + "): running as --silent");
 
   if (!root) return refuse(error, varnel::kExitError);
-  record.Note("install root " + files->FullPath(root->Folder()) +
+  record.Note("install root " + rootShown +
               (rootCreated     ? " (given, and created)"
                : options->root ? " (given)"
                                : " (the current folder)"));
@@ -262,10 +286,13 @@ int Run(int argc, char** argv) {
     return refuse("Another installation is running in " + files->FullPath(root->Folder()) +
                       ". Nothing was compared; try again when it has ended.",
                   varnel::kExitAnotherInstallation);
+  if (options->mode == varnel::Mode::kList)
+    return finish(varnel::ListPlan(*files, *root, stdout, stderr));
   if (!install) {
-    const int code = options->mode == varnel::Mode::kList
-                         ? varnel::ListPlan(*files, *root, stdout, stderr)
-                         : varnel::VerifyTree(*files, *root, options->strict, stdout, stderr);
+    varnel::TreeCheck check;
+    const int code = varnel::VerifyTree(*files, *root, options->strict, stdout, stderr, &check);
+    // A check that could not be made has nothing to tell.
+    if (check.checked != 0) record.Verified(check);
     return finish(code);
   }
 
@@ -282,10 +309,14 @@ int Run(int argc, char** argv) {
                       ". Nothing was installed; try again when it has ended.",
                   varnel::kExitAnotherInstallation);
   // Not locked for another reason: going on could work beside another run.
-  if (lock.outcome != platform::RootLock::Outcome::kTaken)
-    return refuse("Cannot lock the install root " + files->FullPath(root->Folder()) + ": " +
-                      lock.reason + " Nothing was installed.",
-                  varnel::kExitError);
+  if (lock.outcome != platform::RootLock::Outcome::kTaken) {
+    // An error of the system rather than a refusal of the run: the report says "failed".
+    const std::string text = "Cannot lock the install root " + files->FullPath(root->Folder()) +
+                             ": " + lock.reason + " Nothing was installed.";
+    tell(text);
+    record.ErrorShown(text, "");
+    return finish(varnel::kExitError);
+  }
   {
     const std::lock_guard<std::mutex> hold(gate);
     fileSink.emplace(*files, options->repair);

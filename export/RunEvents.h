@@ -19,8 +19,10 @@ class RunEvents {
   virtual ~RunEvents() = default;
 
   // A folder of the preparation that could not be made (one already there is no failure).
-  virtual void FolderNotCreated(const std::string& path, const platform::Status& why) {
-    (void)path, (void)why;
+  // `needed`: the run writes into it (btn and its edition folders); the product's MySQL data
+  // folders are made for the product, and the installation does without them.
+  virtual void FolderNotCreated(const std::string& path, const platform::Status& why, bool needed) {
+    (void)path, (void)why, (void)needed;
   }
   // A picture written, or one that could not be (the error the sheet then stops with).
   virtual void FileWritten(const PlannedWrite& write) { (void)write; }

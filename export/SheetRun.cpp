@@ -175,7 +175,7 @@ void TSheet::ShowCloseFailures() {
   const FailedClose& first = closeFailures_.front();
   std::string text = CannotCloseText(context_.files, first.write.path, first.why);
   if (closeFailures_.size() > 1)
-    text += " (and " + std::to_string(closeFailures_.size() - 1) + " more files of sheet " +
+    text += " (and " + platform::CountOf(closeFailures_.size() - 1, "more file") + " of sheet " +
             className_ + ")";
   text += closeFailures_.size() > 1 || !first.removed.ok()
               ? ". The files were removed where they could be; run the installer again to write "

@@ -190,6 +190,11 @@ class FileSystem {
   // The path made absolute and normalised in Windows form: "/" become "\", doubled separators
   // single, "." and ".." resolved.
   virtual std::string FullPath(const std::string& path) = 0;
+  // FullPath with each name that exists spelled as the file system holds it (the run's
+  // "vexon7" may be "Vexon7" on the disk; Windows shows drive letters in capitals), for what
+  // the run shows people: its log and report. The names from the first one missing on stay as
+  // given. Only the text changes: paths are compared and opened in FullPath's form.
+  virtual std::string SpelledPath(const std::string& path) { return FullPath(path); }
 
   // The system's text for an error code, as Windows words it, without a line break at its end.
   virtual std::string ErrorText(SysError code) = 0;
@@ -250,6 +255,7 @@ class FileSystemWrapper : public FileSystem {
     return target_.ReadFile(path, limit, bytes);
   }
   std::string FullPath(const std::string& path) override { return target_.FullPath(path); }
+  std::string SpelledPath(const std::string& path) override { return target_.SpelledPath(path); }
   std::string ErrorText(SysError code) override { return target_.ErrorText(code); }
   std::size_t FilesToKeepOpen() override { return target_.FilesToKeepOpen(); }
   // None: a reader of the target's own would read past whatever this wrapper changes.

@@ -19,6 +19,10 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 std::string UserName();
 std::string MachineName();
 
+// The full path of the running program's own executable, as the system names it; "?" when it
+// cannot say.
+std::string ProgramPath();
+
 // This process's id, as the system's tools show it.
 unsigned long ProcessId();
 

@@ -3,6 +3,7 @@
 // lower-casing, so accented letters and every other byte pass unchanged.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,13 @@ inline bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b) {
   for (std::size_t i = 0; i < a.size(); ++i)
     if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
   return true;
+}
+
+// A count and its English noun, singular for one: "1 file", "2 files", "0 files".
+inline std::string CountOf(std::size_t count, std::string_view noun) {
+  std::string out = std::to_string(count) + " " + std::string(noun);
+  if (count != 1) out += 's';
+  return out;
 }
 
 // The length of the well-formed UTF-8 sequence that starts at `at` (1 to 4 bytes), or 0 when

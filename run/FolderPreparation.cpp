@@ -6,18 +6,18 @@
 
 namespace varnel {
 
-void CreateFolderQuietly(const RunContext& run, const std::string& path) {
+void CreateFolderQuietly(const RunContext& run, const std::string& path, bool needed) {
   const std::string folder = platform::LowerAscii(path);
   const platform::Status made = run.files.CreateDirectory(folder);
   if (made.ok()) return;
   // A folder already there is what was asked for.
   if (made.Exists() && run.files.Inspect(folder).kind == platform::PathKind::kDirectory) return;
-  run.events.FolderNotCreated(run.files.FullPath(folder), made);
+  run.events.FolderNotCreated(run.files.FullPath(folder), made, needed);
 }
 
 void PrepareFolders(const RunContext& run) {
-  CreateFolderQuietly(run, run.root.MysqlData());
-  CreateFolderQuietly(run, run.root.MysqlTemp());
+  CreateFolderQuietly(run, run.root.MysqlData(), /*needed=*/false);
+  CreateFolderQuietly(run, run.root.MysqlTemp(), /*needed=*/false);
   // Every later path is absolute: a failure here changes nothing.
   (void)run.files.SetCurrentDirectory(run.root.Folder());
   CreateFolderQuietly(run, run.root.Btn());

@@ -15,7 +15,8 @@ namespace varnel {
 // the temporary files a killed run left.
 void PrepareFolders(const RunContext& run);
 
-// Lower-cases `path` (A to Z only) and creates that one directory; a failure is passed over.
-void CreateFolderQuietly(const RunContext& run, const std::string& path);
+// Lower-cases `path` (A to Z only) and creates that one directory; a failure is passed over,
+// told to the run's events (`needed`: the run writes into the folder).
+void CreateFolderQuietly(const RunContext& run, const std::string& path, bool needed = true);
 
 }  // namespace varnel

@@ -27,7 +27,8 @@ packages=(
   # repair knows a file already right without unpacking it; both builds compile it from this
   # package's header
   libxxhash-dev
-  # JSON reading: the roll-up of a fleet's run reports (--summary), headers only, in both builds
+  # JSON reading: the roll-up of a fleet's run reports (--summary), headers only, in both
+  # builds; the tests read the program's reports with it too
   nlohmann-json3-dev
   # the narrow face of the labels on small buttons
   fonts-dejavu-extra

@@ -378,9 +378,12 @@ TEST(RunLog, RecordsTheRunAndTheFileThatFailed) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
   };
   EXPECT_EQ(lines.front(), "start");
+  // The product's MySQL folder, which the installation does without, is a note, not an error.
   EXPECT_TRUE(
-      has("folder not created: d:\\mysql\\data\\vexon7: "
-          "The system cannot find the path specified."));
+      has("note: the MySQL data folder d:\\mysql\\data\\vexon7 was not made: "
+          "The system cannot find the path specified.; the installation does not need it"));
+  for (const std::string& line : lines)
+    EXPECT_FALSE(line.starts_with("folder not created")) << line;
   EXPECT_TRUE(
       has("error: Cannot create file \"d:\\vexon7\\btn\\pet\\fundo.jpg\". Access is "
           "denied. (file d:\\vexon7\\btn\\pet\\fundo.jpg, picture tbotoes1 "
@@ -976,7 +979,7 @@ TEST(RunLog, AFileAtRestartIsCountedApart) {
                      "d:\\vexon7\\btn\\~B.bmp.new"),
             std::string::npos)
       << log;
-  EXPECT_NE(log.find("] sheet tbotoes2: done, 1 files written, 0 already right, 1 at restart\n"),
+  EXPECT_NE(log.find("] sheet tbotoes2: done, 1 file written, 0 already right, 1 at restart\n"),
             std::string::npos)
       << log;
   EXPECT_NE(log.find(" written, 0 already right, 0 failed, 1 at restart, " +
@@ -1031,11 +1034,11 @@ TEST(StopGate, AStopCountsTheFileItLetFinish) {
   };
   const Case cases[] = {
       {WriteOutcome::kWritten, false, " 1 written, 0 already right, 0 failed, ",
-       "stopped by signal 15 after 1 files"},
+       "stopped by signal 15 after 1 file\n"},
       {WriteOutcome::kAlreadyRight, false, " 0 written, 1 already right, 0 failed, ",
-       "stopped by signal 15 after 0 files"},
+       "stopped by signal 15 after 0 files\n"},
       {WriteOutcome::kWritten, true, " 1 written, 0 already right, 0 failed, ",
-       "stopped by signal 15 after 1 files"},
+       "stopped by signal 15 after 1 file\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message()

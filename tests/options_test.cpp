@@ -270,8 +270,8 @@ TEST(Options, TheLogOfARefusedLine) {
   }
 }
 
-// The report goes with an installation, named either way; a report without a file, or with
-// --list or --verify, is a usage error.
+// The report goes with an installation or --verify, named either way; a report without a file,
+// or with --list, is a usage error.
 TEST(Options, ReportFile) {
   const struct {
     std::vector<std::string> args;
@@ -284,7 +284,8 @@ TEST(Options, ReportFile) {
       {{"--report"}, std::nullopt},
       {{"--report="}, std::nullopt},
       {{"/REPORT="}, std::nullopt},
-      {{"--report", "r.json", "--verify"}, std::nullopt},
+      {{"--report", "r.json", "--verify"}, "r.json"},
+      {{"--verify", "--strict", "/REPORT=v.json"}, "v.json"},
       {{"--list", "/REPORT=r.json"}, std::nullopt},
   };
   for (const auto& c : cases) {
@@ -296,6 +297,23 @@ TEST(Options, ReportFile) {
     } else {
       EXPECT_FALSE(error.empty());
     }
+  }
+}
+
+// The report names the run's mode: what it does, and whether it goes on past a failed file.
+TEST(Options, TheModeTheReportNames) {
+  const std::pair<std::vector<std::string>, const char*> cases[] = {
+      {{}, "install"},          {{"/VERYSILENT", "/DIR=c:\\v"}, "install"},
+      {{"--repair"}, "repair"}, {{"/SILENT", "/repair"}, "repair"},
+      {{"--verify"}, "verify"}, {{"--verify", "--strict", "--report", "r.json"}, "verify"},
+  };
+  for (const auto& [args, mode] : cases) {
+    std::string error;
+    std::optional<Options> options = ParseOptions(args, error);
+    ASSERT_TRUE(options) << DescribeArguments(args) << ": " << error;
+    EXPECT_EQ(RunModeName(*options), mode) << DescribeArguments(args);
+    options->keepGoing = true;
+    EXPECT_EQ(RunModeName(*options), std::string(mode) + " keep-going") << DescribeArguments(args);
   }
 }
 

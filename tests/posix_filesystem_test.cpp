@@ -152,6 +152,29 @@ TEST_F(PosixFileSystemTest, FullPathNormalises) {
   for (const auto& [in, out] : cases) EXPECT_EQ(files.FullPath(in), out) << in;
 }
 
+// What the log and report show: each name that exists as its folder spells it, below the root a
+// run is confined to too; the names from the first missing one on as given.
+TEST_F(PosixFileSystemTest, SpelledPathShowsNamesAsTheDiskHoldsThem) {
+  fs::create_directories(tmp / "Sistemas/Vexon7/BTN/pet");
+  fs::create_directories(tmp / "Sistemas/Vexon7/txt");
+  fs::create_directories(tmp / "Sistemas/vexon7");  // an exact match wins over a case variant
+  WriteText(tmp / "Sistemas/Vexon7/BTN/pet/Fundo.JPG", "x");
+  Enter(tmp / "Sistemas");
+  const std::pair<const char*, const char*> cases[] = {
+      {"d:\\sistemas\\vexon7\\btn\\pet\\fundo.jpg", "d:\\Sistemas\\vexon7\\btn\\pet\\fundo.jpg"},
+      {"d:\\SISTEMAS\\VEXON7X\\btn", "d:\\Sistemas\\VEXON7X\\btn"},
+      {"d:/sistemas/./Vexon7/btn/PET/fundo.jpg", "d:\\Sistemas\\Vexon7\\BTN\\pet\\Fundo.JPG"},
+      {"Vexon7\\Txt\\new\\Pict.txt", "d:\\Sistemas\\Vexon7\\txt\\new\\Pict.txt"},
+      {"d:\\", "d:\\"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(files.SpelledPath(in), out) << in;
+  // Below the confined root, where the run opens every folder from its parent, the same.
+  files.Confine("d:\\SISTEMAS\\Vexon7");
+  Write("d:\\sistemas\\vexon7\\btn\\pet\\novo.bmp", "y");
+  EXPECT_EQ(files.SpelledPath("d:\\sistemas\\Vexon7\\btn\\pet\\NOVO.bmp"),
+            "d:\\Sistemas\\Vexon7\\BTN\\pet\\novo.bmp");
+}
+
 TEST_F(PosixFileSystemTest, ErrorsInWindowsTerms) {
   fs::create_directories(tmp / "have");
   WriteText(tmp / "have/ro.bmp", "keep");

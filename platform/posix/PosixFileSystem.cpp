@@ -527,6 +527,23 @@ std::string PosixFileSystem::FullPath(const std::string& path) {
   return out;
 }
 
+std::string PosixFileSystem::SpelledPath(const std::string& path) {
+  Parsed parsed;
+  if (!Parse(path, parsed).ok()) return FullPath(path);
+  // Each name as its folder lists it (MatchName), from the drive's folder down; a name whose
+  // folder cannot be listed stays as given, and so does every name after it.
+  std::string host = drives_.at(parsed.drive);
+  std::string out(1, parsed.drive);
+  out += ':';
+  if (parsed.names.empty()) return out + "\\";
+  for (const std::string& name : parsed.names) {
+    const std::string spelled = MatchName({AT_FDCWD, host}, name);
+    host = JoinHost(host, spelled);
+    out += "\\" + spelled;
+  }
+  return out;
+}
+
 Status PosixFileSystem::CurrentDirectory(std::string& directory) {
   directory.clear();
   std::vector<char> buffer(4096);

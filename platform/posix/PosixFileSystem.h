@@ -56,6 +56,7 @@ class PosixFileSystem : public FileSystem {
   Status ReadFile(const std::string& path, std::uint64_t limit,
                   std::vector<std::uint8_t>& bytes) override;
   std::string FullPath(const std::string& path) override;
+  std::string SpelledPath(const std::string& path) override;
   std::string ErrorText(SysError code) override;
   // Half of the descriptors the process may still open beside the run's own few (ulimit -n).
   std::size_t FilesToKeepOpen() override;

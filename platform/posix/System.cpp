@@ -33,6 +33,16 @@ std::string MachineName() {
   return name;
 }
 
+std::string ProgramPath() {
+  std::vector<char> buffer(4096);
+  for (;;) {
+    const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (n < 0) return "?";
+    if (static_cast<std::size_t>(n) < buffer.size()) return std::string(buffer.data(), n);
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
 unsigned long ProcessId() {
   return static_cast<unsigned long>(::getpid());
 }

@@ -47,6 +47,20 @@ std::string MachineName() {
   return Narrow(name);
 }
 
+std::string ProgramPath() {
+  // GetModuleFileNameW cuts the name to the buffer and says so only by filling it.
+  for (DWORD size = MAX_PATH; size <= 32768 * 2; size *= 2) {
+    std::wstring buffer(size, L'\0');
+    const DWORD written = GetModuleFileNameW(nullptr, buffer.data(), size);
+    if (written == 0) return "?";
+    if (written < size) {
+      buffer.resize(written);
+      return Narrow(buffer);
+    }
+  }
+  return "?";
+}
+
 unsigned long ProcessId() {
   return GetCurrentProcessId();
 }

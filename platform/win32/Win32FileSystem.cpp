@@ -725,6 +725,55 @@ std::string Win32FileSystem::FullPath(const std::string& path) {
   return out;
 }
 
+std::string Win32FileSystem::SpelledPath(const std::string& path) {
+  std::wstring wide, full;
+  if (!Widen(path, wide) || !FullPathW(wide, full)) return FullPath(path);
+  full = PlainForm(full);
+  // The head no listing spells: the drive, in capitals as Windows shows it, or \\server\share.
+  std::size_t at = std::wstring::npos;
+  if (full.size() >= 2 && full[1] == L':') {
+    if (full[0] >= L'a' && full[0] <= L'z') full[0] = static_cast<wchar_t>(full[0] - L'a' + L'A');
+    at = 2;
+  } else if (full.rfind(L"\\\\", 0) == 0) {
+    at = full.find(L'\\', 2);
+    if (at != std::wstring::npos) at = full.find(L'\\', at + 1);
+  }
+  if (at == std::wstring::npos) return Narrow(full);
+  std::wstring out = full.substr(0, at);
+  // Each name as its folder holds it (FindFirstFileW gives the name on the disk), until one
+  // is missing; the folders found are kept, since a run shows many files of a few folders.
+  bool found = true;
+  while (at < full.size()) {
+    std::size_t next = full.find(L'\\', at + 1);
+    if (next == std::wstring::npos) next = full.size();
+    std::wstring name = full.substr(at + 1, next - at - 1);
+    const bool last = next == full.size();
+    at = next;
+    if (found && !name.empty() && name.find_first_of(L"*?") == std::wstring::npos) {
+      const std::wstring key = Lower(out + L"\\" + name);
+      if (auto known = spelled_.find(key); known != spelled_.end()) {
+        out = known->second;
+        continue;
+      }
+      WIN32_FIND_DATAW data;
+      const HANDLE search = FindFirstFileW(LongForm(out + L"\\" + name).c_str(), &data);
+      if (search != INVALID_HANDLE_VALUE) {
+        FindClose(search);
+        name = data.cFileName;
+        if (!last && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+          if (spelled_.size() >= kSpelledFolders) spelled_.clear();
+          spelled_.emplace(key, out + L"\\" + name);
+        }
+      } else {
+        found = false;
+      }
+    }
+    out += L"\\" + name;
+  }
+  if (out.size() == 2) out += L'\\';  // a drive's root
+  return Narrow(out);
+}
+
 std::string Win32FileSystem::ErrorText(SysError code) {
   const DWORD id = static_cast<DWORD>(code);
   // English where the system carries it, else the system's own language.

@@ -54,6 +54,7 @@ class Win32FileSystem : public FileSystem {
   Status ReadFile(const std::string& path, std::uint64_t limit,
                   std::vector<std::uint8_t>& bytes) override;
   std::string FullPath(const std::string& path) override;
+  std::string SpelledPath(const std::string& path) override;
   std::string ErrorText(SysError code) override;
   // A second file system confined to the same root, read-only, for another thread: it checks
   // the folders on its way itself and shares nothing with this one.
@@ -101,6 +102,9 @@ class Win32FileSystem : public FileSystem {
   // handle that keeps each in place.
   std::unordered_map<std::wstring, void*> folders_;
   static constexpr std::size_t kFolderHandles = 64;
+  // Folders SpelledPath found, by lower-case full path, as the disk spells them.
+  std::unordered_map<std::wstring, std::wstring> spelled_;
+  static constexpr std::size_t kSpelledFolders = 1024;
 };
 
 // The final path of the object `handle` is open on, lower-case and in plain form (d:\x,

@@ -53,6 +53,10 @@ without() {
 winpath() {
   printf 'z:%s' "$1" | tr '/' '\\' | tr 'A-Z' 'a-z'
 }
+# The same as the file system spells it, as --verify shows it: the letter case kept.
+spelled_winpath() {
+  printf 'z:%s' "$1" | tr '/' '\\'
+}
 
 # The clean tree every complete run must leave.
 mkdir -p "$work/clean/vexon7"
@@ -591,7 +595,7 @@ messages() { grep -v -e '^Instalador \[' -e '^end: [0-9]* planned, ' "$work/err.
 
 # name | what stands in the way | how it runs | exit code | message | tree
 # The message is a fixed text that must be among the messages, where @ROOT@ stands for the
-# install root as the run words it, or "-" for none.
+# install root as the run words it and @DISK_ROOT@ for it as the disk spells it, or "-" for none.
 cases=(
   "deleted current folder|none|deleted_cwd|1|Cannot read the current folder: |gone"
   "link in place of btn|btn|plain|1|The system cannot find the path specified.|btn"
@@ -604,12 +608,12 @@ cases=(
   "root a user can neither read nor write|unlockable|as_user|1|: the lock file ~instalador.lock cannot be created there. Access is denied.|empty"
   "case-variant sibling of the install root|sibling|plain|0|-|sibling"
   "closed output pipe|none|closed_pipe|0|-|clean"
-  "--verify: a link to a correct copy in place of a file|file_link|verify|1|not a regular file  @ROOT@\\btn\\erp\\cliente1.bmp|unchanged"
-  "--verify: a folder in place of a file|file_folder|verify|1|not a regular file  @ROOT@\\btn\\erp\\cliente1.bmp|unchanged"
-  "--verify: a sparse file of 100 GiB in place of a file|sparse|verify|1|different  @ROOT@\\btn\\erp\\cliente1.bmp|sparse_kept"
+  "--verify: a link to a correct copy in place of a file|file_link|verify|1|not a regular file  @DISK_ROOT@\\btn\\erp\\cliente1.bmp|unchanged"
+  "--verify: a folder in place of a file|file_folder|verify|1|not a regular file  @DISK_ROOT@\\btn\\erp\\cliente1.bmp|unchanged"
+  "--verify: a sparse file of 100 GiB in place of a file|sparse|verify|1|different  @DISK_ROOT@\\btn\\erp\\cliente1.bmp|sparse_kept"
   "--repair: a sparse file of 100 GiB in place of a file|sparse|repair|0|-|clean"
   "--verify while a run holds the root|none|verify_busy|75|Another installation is running in @ROOT@. Nothing was compared; try again when it has ended.|clean"
-  "--verify: a link to a correct copy in place of an edition folder|folder_link|verify|1|$PLANNED files checked under @ROOT@\\btn: $((PLANNED - $(planned_under pet))) as installed, 0 missing, 0 different, $(planned_under pet) not a regular file; 0 extra.|unchanged"
+  "--verify: a link to a correct copy in place of an edition folder|folder_link|verify|1|$PLANNED files checked under @DISK_ROOT@\\btn: $((PLANNED - $(planned_under pet))) as installed, 0 missing, 0 different, $(planned_under pet) not a regular file; 0 extra.|unchanged"
   "umask 0777, then a rerun|none|umask|0|-|modes"
   "the log on a full disk|none|full_log|1|\\full\\run.log\" could not be written: There is not enough space on the disk.|clean"
   "the log inside btn|none|log_in_btn|1|\\BTN\\erp\\cliente1.bmp\" is inside the btn folder|empty"
@@ -653,6 +657,7 @@ for row in "${cases[@]}"; do
   fi
   expect_status "$name" "$want" "$STATUS"
   message=${message//@ROOT@/$(winpath "$root")}
+  message=${message//@DISK_ROOT@/$(spelled_winpath "$root")}
   case "$message" in
     -)
       [ -z "$(messages)" ] && pass "$name: no message" || fail "$name: said $(messages)" ;;

@@ -28,6 +28,16 @@ expect_in() {
   if grep -qiF -- "$3" "$2"; then pass "$1"; else fail "$1: no \"$3\" in $(basename "$2")"; sed 's/^/  | /' "$2" | tail -5; fi
 }
 
+# report_says <what> <file> <python expression over the object r>: the report reads as JSON and
+# the expression holds.
+report_says() {
+  if python3 -c 'import json,sys; r=json.load(open(sys.argv[1])); sys.exit(0 if eval(sys.argv[2]) else 1)' "$2" "$3" 2>"$work/py.txt"; then
+    pass "$1"
+  else
+    fail "$1: $3 does not hold for $(tr -d '\n' <"$2" 2>/dev/null | head -c 600) $(cat "$work/py.txt")"
+  fi
+}
+
 # count_files <folder>: regular files below it.
 count_files() {
   find "$1" -type f 2>/dev/null | wc -l
@@ -121,6 +131,27 @@ grep -qiF "z:${root//\//\\}\\btn\\" "$work/out.txt" && pass "--list --root names
 run_from / --verify --root "$root/dedudodevorud/.."
 expect_status "--verify --root" 0 "$STATUS"
 expect_in "--verify --root checks the root given" "$work/out.txt" "$PLANNED files checked under z:"
+# --verify --report and --log: the check's counts and each difference, by kind.
+run_from / --verify --root "$root" --report "$work/verify.json" --log "$work/verify.log"
+expect_status "--verify --report --log over the tree as installed" 0 "$STATUS"
+report_says "the check's report: the tree as installed" "$work/verify.json" \
+  "r['format']==2 and r['mode']=='verify' and r['result']=='succeeded' and r['error']=='' and r['checked']==$PLANNED and r['right']==$PLANNED and r['missing_files']==r['different_files']==r['not_regular_files']==r['unreadable_files']==r['extra_files']==[]"
+mv "$root/btn/pet/fundo.jpg" "$work/fundo.jpg"
+printf 'x' | dd of="$root/btn/beauty/ajuste1.bmp" bs=1 seek=100 conv=notrunc status=none
+printf 'x' >"$root/btn/beauty/Thumbs.db"
+run_from / --verify --root "$root" --report "$work/verify.json" --log "$work/verify.log"
+expect_status "--verify --report --log over a damaged tree" 1 "$STATUS"
+z_root="z:${root//\//\\}"
+report_says "the check's report lists each difference" "$work/verify.json" \
+  "r['result']=='failed' and r['right']==$PLANNED-2 and (r['missing'],r['different'],r['not_regular'],r['unreadable'],r['extra'])==(1,1,0,0,1) and r['missing_files']==[r'$z_root\btn\pet\fundo.jpg'] and r['different_files']==[r'$z_root\btn\beauty\ajuste1.bmp'] and r['extra_files']==[r'$z_root\btn\beauty\Thumbs.db'] and r['error'].startswith('2 files not as installed')"
+expect_in "the check's log names a missing file" "$work/verify.log" "] missing: $z_root\\btn\\pet\\fundo.jpg"
+expect_in "the check's log names a different file" "$work/verify.log" "] different: $z_root\\btn\\beauty\\ajuste1.bmp"
+expect_in "the check's log names an extra file" "$work/verify.log" "] extra: $z_root\\btn\\beauty\\Thumbs.db"
+expect_in "the check's log ends with its counts" "$work/verify.log" "] end: $PLANNED checked, $((PLANNED - 2)) as installed, 1 missing, 1 different, 0 not a regular file, 0 cannot be read, 1 extra, "
+mv "$work/fundo.jpg" "$root/btn/pet/fundo.jpg"
+rm "$root/btn/beauty/Thumbs.db"
+run_from / --silent --repair --root "$root"
+expect_status "a repair after the check" 0 "$STATUS"
 
 # --- installer-style switches, any letter case, and the log ---
 root="$work/r2/vexon7"
@@ -135,6 +166,8 @@ expect_in "the log has the start" "$work/r2.log" "start: instalador "
 expect_in "the log has the arguments" "$work/r2.log" "arguments /VerySilent /SUPPRESSMSGBOXES"
 expect_in "the log names the root" "$work/r2.log" "install root z:"
 expect_in "the log has each sheet" "$work/r2.log" "sheet tBotoes5: done, $(planned_in tBotoes5) files written"
+grep -q 'folder not created: .*mysql' "$work/r2.log" && fail "the MySQL folders read as an error" ||
+  expect_in "the MySQL folders that cannot be made are a note" "$work/r2.log" "note: the MySQL data folder z:\\mysql\\data\\"
 expect_in "the log has the summary" "$work/r2.log" "end: $PLANNED planned, $PLANNED written, 0 already right, 0 failed, 0 not attempted, "
 grep -qE '^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:]{8}[+-][0-9]{2}:[0-9]{2} \[[0-9]+\] end: .*exit code 0$' "$work/r2.log" &&
   pass "the last line is timestamped, carries the process id and ends with the exit code" ||
@@ -164,15 +197,6 @@ expect_in "stderr names the file beside the product's message" "$work/err.txt" "
 chmod u+w "$root/btn/pet/fundo.jpg"
 
 # --- the report: one JSON object for a collector, also for a run that stops or is refused ---
-# report_says <what> <file> <python expression over the object r>: the report reads as JSON and
-# the expression holds.
-report_says() {
-  if python3 -c 'import json,sys; r=json.load(open(sys.argv[1])); sys.exit(0 if eval(sys.argv[2]) else 1)' "$2" "$3" 2>"$work/py.txt"; then
-    pass "$1"
-  else
-    fail "$1: $3 does not hold for $(tr -d '\n' <"$2" 2>/dev/null | head -c 600) $(cat "$work/py.txt")"
-  fi
-}
 run_from "$root" --silent --report "$work/ok.json"
 expect_status "a run with --report" 0 "$STATUS"
 report_says "the report of a complete run" "$work/ok.json" \
@@ -181,6 +205,10 @@ report_says "the report's sheets, in the order they run" "$work/ok.json" \
   "[(s['sheet'],s['state'],s['written']) for s in r['sheets']]==[$(for s in tbotoes tbotoes1 tbotoes2 tbotoes3 tBotoes5; do printf "('%s','done',%d)," "$s" "$(planned_in "$s")"; done)]"
 report_says "the report's times carry their offset" "$work/ok.json" \
   "all(__import__('re').fullmatch(r'\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d', r[k]) for k in ('started','ended'))"
+report_says "the report says what ran, where, by whom, and how it ended" "$work/ok.json" \
+  "list(r)[0]=='format' and r['format']==2 and r['result']=='succeeded' and r['error']=='' and r['mode']=='install' and r['arguments']==['--silent','--report','$work/ok.json'] and r['machine']==__import__('socket').gethostname() and r['user']==__import__('pwd').getpwuid(__import__('os').geteuid()).pw_name and r['program']=={'path':'$exe','version':r['version']} and isinstance(r['duration'],float) and r['at_restart']==0 and r['at_restart_files']==[]"
+report_says "the report lists the first 100 files written, as the disk spells them" "$work/ok.json" \
+  "len(r['written_files'])==100 and len(set(r['written_files']))==100 and all(f.startswith(r['root']+'\\\\btn\\\\') for f in r['written_files'])"
 ls "$work"/ok.json.*.tmp >/dev/null 2>&1 && fail "the report's temporary file was left" ||
   pass "no temporary file beside the report"
 # A read-only picture that must be replaced stops the first sheet: the four others are never
@@ -196,6 +224,8 @@ expect_in "the summary counts what was never attempted" "$work/r4.log" "end: $PL
 expect_in "the log says why a sheet did not run" "$work/r4.log" "sheet tbotoes3: not run, $(planned_in tbotoes3) files not attempted: sheet tbotoes stopped before creating it"
 report_says "the report of a stopped run" "$work/stopped.json" \
   "r['planned']==$PLANNED and r['written']==$((at - 1)) and r['failed']==1 and r['not_attempted']==$((PLANNED - at)) and r['exit_code']==1"
+report_says "a stopped run's result is failed, its error the file's" "$work/stopped.json" \
+  "r['result']=='failed' and 'ajuste1.bmp' in r['error'] and 'Access is denied' in r['error'] and r['arguments'][0]=='/VERYSILENT'"
 report_says "the report names the failed file, its picture and why" "$work/stopped.json" \
   "len(r['failures'])==1 and r['failures'][0]['file'].lower().endswith('\\\\btn\\\\beauty\\\\ajuste1.bmp') and r['failures'][0]['picture'].startswith('tbotoes ') and 'Access is denied' in r['failures'][0]['reason']"
 report_says "the report's sheets say how each ended" "$work/stopped.json" \
@@ -205,11 +235,38 @@ run_from "$work" --silent --root "$work/missing/vexon7" --report "$work/refused.
 expect_status "a refused run with --report" 1 "$STATUS"
 report_says "the report of a refused run" "$work/refused.json" \
   "r['written']==0 and r['not_attempted']==$PLANNED and r['exit_code']==1 and 'does not exist' in r['sheets'][0]['why']"
+report_says "a root that cannot be used: result refused" "$work/refused.json" \
+  "r['result']=='refused' and 'does not exist' in r['error']"
 # A refused command line replaces an earlier run's report with its own: refused, exit code 2.
 run_from "$root" --silent --report "$work/ok.json" --bogus
 expect_status "a refused line naming a report" 2 "$STATUS"
 report_says "the report of a refused line replaces the earlier one" "$work/ok.json" \
   "r['exit_code']==2 and r['written']==0 and 'Unknown argument' in r['sheets'][0]['why']"
+report_says "a refused line: result refused, its arguments and reason" "$work/ok.json" \
+  "r['format']==2 and r['result']=='refused' and r['error'].startswith('Unknown argument') and r['arguments'][-1]=='--bogus' and r['mode']=='install'"
+# Another run holds the install root: busy, nothing written. A run killed while it waits for
+# that root leaves "running", not the report of the run before it.
+mkdir -p "$work/held/vexon7"
+exec 9<"$work/held/vexon7"
+flock -x 9
+run_from "$work/held/vexon7" --silent --report "$work/busy.json" 9<&-
+expect_status "a run on a held root" 75 "$STATUS"
+report_says "a held root: result busy" "$work/busy.json" \
+  "r['result']=='busy' and r['exit_code']==75 and 'Another installation is running' in r['error'] and r['written']==0"
+(cd "$work/held/vexon7" && DISPLAY= exec "$exe" --silent --wait 600 --report "$work/busy.json" \
+  </dev/null >/dev/null 2>&1 9<&-) &
+waiting=$!
+for _ in $(seq 600); do
+  grep -q '"running"' "$work/busy.json" 2>/dev/null && break
+  sleep 0.1
+done
+{ kill -KILL "$waiting" && wait "$waiting"; } 2>/dev/null
+flock -u 9
+exec 9<&-
+report_says "a run killed before its end leaves result running" "$work/busy.json" \
+  "r['format']==2 and r['result']=='running' and r['exit_code'] is None and r['ended']=='' and '--wait' in r['arguments']"
+[ -z "$(ls -A "$work/held/vexon7")" ] && pass "the runs on a held root wrote nothing" ||
+  fail "wrote: $(ls -A "$work/held/vexon7")"
 # A report that cannot be written counts as an error of the run.
 run_from "$root" --silent --report "$work/missing/x.json"
 expect_status "a report that cannot be written" 1 "$STATUS"
@@ -266,8 +323,12 @@ expect_status "a root whose name holds a line break" 0 "$STATUS"
 # --- an install root named with letters outside ASCII ---
 root="$work/Ação/Vexon7"
 mkdir -p "$root"
-run_from / --silent --root "$root"
+run_from / --silent --root "$root" --report "$work/accented.json" --log "$work/accented.log"
 expect_status "--root with accented letters" 0 "$STATUS"
+report_says "the report spells the root as the disk does" "$work/accented.json" \
+  "r['root'].endswith('\\\\Ação\\\\Vexon7') and all(f.startswith(r['root']+'\\\\btn\\\\') for f in r['written_files'])"
+grep -qF "install root z:${root//\//\\} (given)" "$work/accented.log" &&
+  pass "the log spells the root as the disk does" || fail "log: $(grep 'install root' "$work/accented.log")"
 n=$(count_files "$root/btn")
 [ "$n" -eq "$PLANNED" ] && pass "the accented root receives the tree" || fail "$n files under $root/btn, $PLANNED planned"
 

@@ -136,6 +136,9 @@ tr -d '\r' <"$d/repair.log" 2>/dev/null |
   fail "INSTALLLOG d:\\repair.log: $(tail -1 "$d/repair.log" 2>/dev/null)"
 python3 -c 'import json,sys; r=json.load(open(sys.argv[1])); sys.exit(0 if r["written"]==2 and r["already_right"]==int(sys.argv[2])-2 and r["exit_code"]==0 else 1)' "$d/repair.json" "$PLANNED" 2>/dev/null &&
   pass "the repair's report is in INSTALLREPORT" || fail "INSTALLREPORT d:\\repair.json: $(head -c 300 "$d/repair.json" 2>/dev/null)"
+python3 -c 'import json,sys; r=json.load(open(sys.argv[1])); sys.exit(0 if r["format"]==2 and r["result"]=="succeeded" and r["error"]=="" and r["mode"].startswith("repair") and "--repair" in r["arguments"] and r["program"]["path"].lower().endswith("\\varnel\\instalador\\instalador.exe") and r["machine"] not in ("","?") and r["user"] not in ("","?") and sorted(r["written_files"])==["D:\\vexon7\\btn\\erp\\fundo.jpg","D:\\vexon7\\btn\\pet\\fundo.jpg"] else 1)' "$d/repair.json" 2>/dev/null &&
+  pass "the repair's report names the run, the program, the machine and the two files written" ||
+  fail "INSTALLREPORT d:\\repair.json: $(head -c 900 "$d/repair.json" 2>/dev/null)"
 [ ! -e "$WINEPREFIX/drive_c/vexon7" ] && pass "the repair wrote nothing under the default C:\\vexon7" ||
   fail "the repair made C:\\vexon7"
 

@@ -53,7 +53,8 @@ run_line '--verify /DIR="d:\Sistemas Varnel\vexon7\" /LOG="d:\verify.log"'
 expect_status '--verify /DIR="d:\Sistemas Varnel\vexon7\" /LOG=... with Thumbs.db and desktop.ini' 0 "$STATUS"
 said | grep -q '^extra .*\\erp\\Thumbs.db$' && said | grep -q '^extra .*\\selvo\\desktop.ini$' &&
   pass "--verify lists the extra files" || fail "--verify output: $(said | head -3)"
-said | grep -qF "$PLANNED files checked under d:\sistemas varnel\vexon7\btn: $PLANNED as installed, 0 missing, 0 different; 2 extra (listed only" &&
+# The folders as the disk spells them, though the run names them in lower case.
+said | grep -qF "$PLANNED files checked under D:\Sistemas Varnel\vexon7\btn: $PLANNED as installed, 0 missing, 0 different; 2 extra (listed only" &&
   pass "--verify sums up" || fail "--verify summary: $(said | tail -2)"
 grep -q ' end: .* exit code 0$' "$d/verify.log" && pass "/LOG= after the final backslash is the log" ||
   fail "no log at d:\\verify.log"

@@ -78,7 +78,20 @@ tr -d '\r' <"$work/d/stopped.log" | tail -1 |
   grep -q " end: $PLANNED planned, $((at - 1)) written, 0 already right, 1 failed, $((PLANNED - at)) not attempted, .* exit code 1\$" &&
   pass "the summary counts the $((PLANNED - at)) files never attempted" || fail "log: $(tail -1 "$work/d/stopped.log")"
 report_says "the report of the stopped run" "$work/d/stopped.json" \
-  "r['planned']==$PLANNED and r['written']==$((at - 1)) and r['failed']==1 and r['not_attempted']==$((PLANNED - at)) and r['exit_code']==1 and r['root']=='d:\\\\vexon7' and [s['state'] for s in r['sheets']]==['stopped','not run','not run','not run','not run']"
+  "r['planned']==$PLANNED and r['written']==$((at - 1)) and r['failed']==1 and r['not_attempted']==$((PLANNED - at)) and r['exit_code']==1 and r['root']=='D:\\\\vexon7' and [s['state'] for s in r['sheets']]==['stopped','not run','not run','not run','not run']"
+
+report_says "the stopped run's report names the run, the machine and the user" "$work/d/stopped.json" \
+  "list(r)[0]=='format' and r['format']==2 and r['result']=='failed' and 'ajuste1.bmp' in r['error'] and r['mode']=='install' and r['arguments']==['/VERYSILENT','/DIR=d:\\\\vexon7','/LOG=d:\\\\stopped.log','/REPORT=d:\\\\stopped.json'] and r['machine'] not in ('','?') and r['user'] not in ('','?') and r['program']['path'].lower().endswith('\\\\instalador.exe') and len(r['written_files'])==min(100,$((at - 1))) and all(f.startswith('D:\\\\vexon7\\\\btn\\\\') for f in r['written_files'])"
+# The check of the tree the stopped run left: the damaged picture is different, by its report
+# and its log, spelled as the disk has it.
+mv "$root/btn/beauty" "$root/btn/Beauty"
+run_wine --verify '/DIR=d:\vexon7' '/REPORT=d:\verify.json' '/LOG=d:\verify.log'
+mv "$root/btn/Beauty" "$root/btn/beauty"
+expect_status "--verify over the tree the stopped run left" 1 "$STATUS"
+report_says "the check's report under Wine" "$work/d/verify.json" \
+  "r['format']==2 and r['mode']=='verify' and r['result']=='failed' and r['checked']==$PLANNED and r['different_files']==['D:\\\\vexon7\\\\btn\\\\Beauty\\\\ajuste1.bmp'] and r['missing_files']==[] and r['unreadable_files']==[] and r['right']==$((PLANNED - 1))"
+tr -d '\r' <"$work/d/verify.log" | grep -qF '] different: D:\vexon7\btn\Beauty\ajuste1.bmp' &&
+  pass "the check's log under Wine names the different file" || fail "log: $(tail -3 "$work/d/verify.log")"
 
 # --- two runs on one root with /WAIT=: both end well, one after the other ---
 rm -rf "$root"

@@ -91,7 +91,7 @@ fi
 # The technician's options of the Windows build.
 run_in "$d1/sistemas/vexon7" "$exe" --verify
 expect_status "--verify under Wine" 0 "$STATUS"
-tr -d '\r' <"$work/out.txt" | grep -q "^$PLANNED files checked under d:\\\\sistemas\\\\vexon7\\\\btn: $PLANNED as installed" &&
+tr -d '\r' <"$work/out.txt" | grep -q "^$PLANNED files checked under D:\\\\sistemas\\\\vexon7\\\\btn: $PLANNED as installed" &&
   pass "--verify under Wine finds the tree as installed" ||
   fail "--verify under Wine: $(tr -d '\r' <"$work/out.txt" | tail -1)"
 # A picture's file grown past its length, sparse so that it costs no disk: the right bytes
@@ -107,7 +107,7 @@ for more in 4 100; do
     echo "  (this file system keeps no sparse file: $(du -h "$picture" | cut -f1) on the disk)"
   RUN_STATUS=1 run_in "$d1/sistemas/vexon7" "$exe" --verify
   expect_status "--verify under Wine, erp\\cliente1.bmp with $more GiB more" 1 "$STATUS"
-  tr -d '\r' <"$work/out.txt" | grep -qxF 'different  d:\sistemas\vexon7\btn\erp\cliente1.bmp' &&
+  tr -d '\r' <"$work/out.txt" | grep -qxF 'different  D:\sistemas\vexon7\btn\erp\cliente1.bmp' &&
     pass "--verify under Wine finds the file with $more GiB more different" ||
     fail "--verify under Wine: $(tr -d '\r' <"$work/out.txt" | grep -v '^extra' | head -3)"
   run_in "$d1/sistemas/vexon7" "$exe" /VERYSILENT /REPAIR
@@ -214,7 +214,7 @@ rm -f "$d8/vexon7/btn/erp/cliente1.bmp"
 ln -s "$d8/outside/victim.bmp" "$d8/vexon7/btn/erp/cliente1.bmp"
 RUN_STATUS=1 run_in "$d8" "$exe" --verify '--root=d:\vexon7'
 expect_status "--verify with a link in place of btn\\erp\\cliente1.bmp" 1 "$STATUS"
-said 'not a regular file  d:\vexon7\btn\erp\cliente1.bmp' &&
+said 'not a regular file  D:\vexon7\btn\erp\cliente1.bmp' &&
   pass "--verify reports the link as not a regular file" ||
   fail "--verify said: $(tr -d '\r' <"$work/out.txt" | head -3)"
 
