@@ -553,9 +553,93 @@ Status Win32FileSystem::MoveReplace(const std::string& from, const std::string& 
       if (readOnly) return Error(SysError::kAccessDenied);
     }
   }
-  if (!MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_REPLACE_EXISTING))
+  if (!MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    const Status failed = SystemError();
+    // The read-only file was refused above: a plain file that still cannot be replaced is
+    // open in another program that did not share its deletion.
+    if (failed.code() == SysError::kAccessDenied) {
+      const DWORD attributes = GetFileAttributesW(wideTo.c_str());
+      if (attributes != INVALID_FILE_ATTRIBUTES &&
+          !(attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
+        return Error(SysError::kSharingViolation);
+    }
+    return failed;
+  }
+  return Status();
+}
+
+namespace {
+
+// The renames the system carries out at the next restart, as pairs of NT paths ("\??\c:\x",
+// the target with "!" in front when it is replaced); none when there are none or they cannot
+// be read.
+std::vector<std::pair<std::wstring, std::wstring>> PendingRenames() {
+  std::vector<std::pair<std::wstring, std::wstring>> pairs;
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager", 0,
+                    KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+    return pairs;
+  std::vector<wchar_t> value;
+  DWORD type = 0;
+  DWORD bytes = 0;
+  LONG read = ERROR_MORE_DATA;
+  for (int attempt = 0; attempt < 4 && read == ERROR_MORE_DATA; ++attempt) {
+    value.assign(bytes / sizeof(wchar_t) + 2, L'\0');
+    bytes = static_cast<DWORD>((value.size() - 2) * sizeof(wchar_t));
+    read = RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, &type,
+                            reinterpret_cast<BYTE*>(value.data()), &bytes);
+  }
+  RegCloseKey(key);
+  if (read != ERROR_SUCCESS || type != REG_MULTI_SZ) return pairs;
+  // Strings one after another, each ended by a NUL; the two NULs added above end the list.
+  std::vector<std::wstring> strings;
+  const std::size_t end = bytes / sizeof(wchar_t);
+  for (std::size_t at = 0; at < end;) {
+    const std::wstring one(value.data() + at);
+    strings.push_back(one);
+    at += one.size() + 1;
+  }
+  for (std::size_t i = 0; i + 1 < strings.size(); i += 2)
+    pairs.emplace_back(std::move(strings[i]), std::move(strings[i + 1]));
+  return pairs;
+}
+
+// The NT form the pending renames keep a full path in.
+std::wstring NtForm(const std::wstring& full) {
+  return L"\\??\\" + PlainForm(full);
+}
+
+}  // namespace
+
+Status Win32FileSystem::ReplaceAtRestart(const std::string& from, const std::string& to) {
+  std::wstring wideFrom, wideTo, fullFrom, fullTo;
+  if (Status s = CheckedPath(from, wideFrom, false); !s.ok()) return s;
+  if (Status s = CheckedPath(to, wideTo, false); !s.ok()) return s;
+  if (!FullPathW(wideFrom, fullFrom) || !FullPathW(wideTo, fullTo)) return SystemError();
+  const std::wstring source = Lower(NtForm(fullFrom));
+  const std::wstring target = Lower(NtForm(fullTo));
+  for (const auto& [pendingFrom, pendingTo] : PendingRenames()) {
+    const std::wstring to = pendingTo.rfind(L"!", 0) == 0 ? pendingTo.substr(1) : pendingTo;
+    if (Lower(pendingFrom) == source && Lower(to) == target) return Status();
+  }
+  if (!MoveFileExW(wideFrom.c_str(), wideTo.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_DELAY_UNTIL_REBOOT))
     return SystemError();
   return Status();
+}
+
+bool Win32FileSystem::MayReplaceAtRestart() {
+  SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+  const auto member = [&](BYTE count, DWORD first, DWORD second) {
+    PSID sid = nullptr;
+    BOOL is = FALSE;
+    if (!AllocateAndInitializeSid(&nt, count, first, second, 0, 0, 0, 0, 0, 0, &sid)) return false;
+    if (!CheckTokenMembership(nullptr, sid, &is)) is = FALSE;
+    FreeSid(sid);
+    return is != FALSE;
+  };
+  return member(1, SECURITY_LOCAL_SYSTEM_RID, 0) ||
+         member(2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS);
 }
 
 PathInfo Win32FileSystem::Inspect(const std::string& path) {
