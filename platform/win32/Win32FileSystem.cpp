@@ -619,8 +619,9 @@ Status Win32FileSystem::ReplaceAtRestart(const std::string& from, const std::str
   const std::wstring source = Lower(NtForm(fullFrom));
   const std::wstring target = Lower(NtForm(fullTo));
   for (const auto& [pendingFrom, pendingTo] : PendingRenames()) {
-    const std::wstring to = pendingTo.rfind(L"!", 0) == 0 ? pendingTo.substr(1) : pendingTo;
-    if (Lower(pendingFrom) == source && Lower(to) == target) return Status();
+    const std::wstring replaced =
+        pendingTo.rfind(L"!", 0) == 0 ? pendingTo.substr(1) : pendingTo;
+    if (Lower(pendingFrom) == source && Lower(replaced) == target) return Status();
   }
   if (!MoveFileExW(wideFrom.c_str(), wideTo.c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_DELAY_UNTIL_REBOOT))
