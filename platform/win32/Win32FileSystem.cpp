@@ -1,6 +1,7 @@
 #include "platform/win32/Win32FileSystem.h"
 
 #include "platform/ReadOnlyFileSystem.h"
+#include "platform/win32/PendingRenames.h"
 #include "platform/win32/Windows.h"
 
 #include <algorithm>
@@ -568,61 +569,15 @@ Status Win32FileSystem::MoveReplace(const std::string& from, const std::string& 
   return Status();
 }
 
-namespace {
-
-// The renames the system carries out at the next restart, as pairs of NT paths ("\??\c:\x",
-// the target with "!" in front when it is replaced); none when there are none or they cannot
-// be read.
-std::vector<std::pair<std::wstring, std::wstring>> PendingRenames() {
-  std::vector<std::pair<std::wstring, std::wstring>> pairs;
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager", 0,
-                    KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-    return pairs;
-  std::vector<wchar_t> value;
-  DWORD type = 0;
-  DWORD bytes = 0;
-  LONG read = ERROR_MORE_DATA;
-  for (int attempt = 0; attempt < 4 && read == ERROR_MORE_DATA; ++attempt) {
-    value.assign(bytes / sizeof(wchar_t) + 2, L'\0');
-    bytes = static_cast<DWORD>((value.size() - 2) * sizeof(wchar_t));
-    read = RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, &type,
-                            reinterpret_cast<BYTE*>(value.data()), &bytes);
-  }
-  RegCloseKey(key);
-  if (read != ERROR_SUCCESS || type != REG_MULTI_SZ) return pairs;
-  // Strings one after another, each ended by a NUL; the two NULs added above end the list.
-  std::vector<std::wstring> strings;
-  const std::size_t end = bytes / sizeof(wchar_t);
-  for (std::size_t at = 0; at < end;) {
-    const std::wstring one(value.data() + at);
-    strings.push_back(one);
-    at += one.size() + 1;
-  }
-  for (std::size_t i = 0; i + 1 < strings.size(); i += 2)
-    pairs.emplace_back(std::move(strings[i]), std::move(strings[i + 1]));
-  return pairs;
-}
-
-// The NT form the pending renames keep a full path in.
-std::wstring NtForm(const std::wstring& full) {
-  return L"\\??\\" + PlainForm(full);
-}
-
-}  // namespace
-
 Status Win32FileSystem::ReplaceAtRestart(const std::string& from, const std::string& to) {
   std::wstring wideFrom, wideTo, fullFrom, fullTo;
   if (Status s = CheckedPath(from, wideFrom, false); !s.ok()) return s;
   if (Status s = CheckedPath(to, wideTo, false); !s.ok()) return s;
   if (!FullPathW(wideFrom, fullFrom) || !FullPathW(wideTo, fullTo)) return SystemError();
-  const std::wstring source = Lower(NtForm(fullFrom));
-  const std::wstring target = Lower(NtForm(fullTo));
-  for (const auto& [pendingFrom, pendingTo] : PendingRenames()) {
-    const std::wstring replaced =
-        pendingTo.rfind(L"!", 0) == 0 ? pendingTo.substr(1) : pendingTo;
-    if (Lower(pendingFrom) == source && Lower(replaced) == target) return Status();
-  }
+  const std::wstring source = Lower(PendingRenameForm(fullFrom));
+  const std::wstring target = Lower(PendingRenameForm(fullTo));
+  for (const PendingRename& pending : PendingRenames())
+    if (Lower(pending.from) == source && Lower(pending.to) == target) return Status();
   if (!MoveFileExW(wideFrom.c_str(), wideTo.c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_DELAY_UNTIL_REBOOT))
     return SystemError();

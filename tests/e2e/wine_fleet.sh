@@ -109,19 +109,10 @@ run_batch() {
   (cd "$work/d" && wine cmd /c 'd:\run.bat' </dev/null >"$work/out.txt" 2>&1)
   STATUS=$(batch_status "$work/out.txt")
 }
-# pending_renames: the prefix's renames waiting for the next restart, one path a line.
-pending_renames() {
-  wine reg query 'HKLM\System\CurrentControlSet\Control\Session Manager' /v PendingFileRenameOperations 2>/dev/null |
-    tr -d '\r' | sed -n 's/.*REG_MULTI_SZ *//p' | sed 's/\\0/\n/g' | grep .
-}
 held=$root/btn/frentedecaixa/cliente1.bmp
 mkdir -p "$root/txt" && echo x >"$root/txt/pict.txt"
 echo old >"$held"
-rm -f "$work/d/stop"
-(cd "$work/d" && exec wine "$check" --hold-file 'd:\vexon7\btn\frentedecaixa\cliente1.bmp' 'd:\stop' >"$work/hold-file.txt" 2>&1) &
-holder=$!
-for _ in $(seq 1 "$(scaled 200)"); do grep -q held "$work/hold-file.txt" 2>/dev/null && break; sleep 0.1; done
-grep -q '^held' "$work/hold-file.txt" && pass "a program holds frentedecaixa\\cliente1.bmp open" ||
+hold_file "$work/d" 'd:\vexon7\btn\frentedecaixa\cliente1.bmp' && pass "a program holds frentedecaixa\\cliente1.bmp open" ||
   fail "the file could not be held: $(cat "$work/hold-file.txt")"
 run_batch /VERYSILENT /KEEPGOING '/DIR=d:\vexon7' '/LOG=d:\held.log' '/REPORT=d:\held.json'
 expect_status "/KEEPGOING with a held picture" 3010 "$STATUS"
@@ -148,11 +139,8 @@ expect_status "/REPAIR /KEEPGOING /RESTARTEXITCODE=0 with the picture still held
 [ "$(pending_renames | grep -ci "$kept")" = 1 ] && pass "a rerun adds no second pending rename" ||
   fail "pending renames after the rerun: $(pending_renames)"
 # The holder ends, the machine restarts: the rename is done.
-touch "$work/d/stop"
-wait "$holder"
-wineserver -k 2>/dev/null
-wineboot -r >/dev/null 2>&1
-wineserver -w
+release_file
+restart_windows
 [ -z "$(pending_renames)" ] && pass "the restart carried the pending rename out" || fail "still pending: $(pending_renames)"
 cmp -s "$held" "$work/native/vexon7/btn/frentedecaixa/cliente1.bmp" && [ ! -e "$root/btn/frentedecaixa/$kept" ] &&
   pass "after the restart the new file is in place" || fail "after the restart: $(ls "$root/btn/frentedecaixa" | grep -c restart) kept files left"
