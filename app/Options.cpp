@@ -38,11 +38,12 @@ bool AnySwitchWithValue(std::string_view arg, std::span<const std::string_view> 
 constexpr std::string_view kSilentSwitches[] = {"SILENT", "VERYSILENT", "SUPPRESSMSGBOXES", "S",
                                                 "QN"};
 // Switches of Inno Setup and NSIS command lines that have no meaning here: no start-up prompt
-// to skip, no cancel button, no restart, no running application holds a picture, no program
-// group, icons, languages, tasks, components or set-up types; an installation per machine
-// (/ALLUSERS) or per user (/CURRENTUSER) writes the same files into the product's folder; and
-// NSIS's /NCRC skips a check of its own data, while this program always checks its stores.
-// Accepted, ignored, named in the log.
+// to skip, no cancel button, no restart made by the program itself (a file held open waits for
+// the next one, with --keep-going), no application closed or started again, no program group,
+// icons, languages, tasks, components or set-up types; an installation per machine (/ALLUSERS)
+// or per user (/CURRENTUSER) writes the same files into the product's folder; and NSIS's /NCRC
+// skips a check of its own data, while this program always checks its stores. Accepted,
+// ignored, named in the log.
 constexpr std::string_view kIgnoredSwitches[] = {"SP-",
                                                  "NOCANCEL",
                                                  "NORESTART",
@@ -70,6 +71,19 @@ bool Seconds(const std::string& text, int& seconds) {
   }
   if (value > 86400) return false;
   seconds = value;
+  return true;
+}
+
+// An exit code given on the command line: a whole number from 0 to 65535.
+bool ExitCodeNumber(const std::string& text, int& code) {
+  if (text.empty() || text.size() > 5) return false;
+  int value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  if (value > 65535) return false;
+  code = value;
   return true;
 }
 
@@ -106,15 +120,17 @@ Valued LogArgument(const std::vector<std::string>& args, std::size_t& i, std::st
 
 // Whether `word` alone is one of the options or switches this program knows.
 bool KnownOption(const std::string& word) {
-  static constexpr std::string_view kLong[] = {"--silent", "--repair", "--list", "--verify",
-                                               "--strict", "--help",   "-h",     "--version"};
+  static constexpr std::string_view kLong[] = {"--silent", "--repair",     "--list",
+                                               "--verify", "--strict",     "--help",
+                                               "-h",       "--keep-going", "--version"};
   for (std::string_view option : kLong)
     if (word == option) return true;
   for (std::string_view prefix : {"--root", "--log", "--report", "--wait", "--summary", "--csv"})
     if (word.starts_with(prefix) && (word.size() == prefix.size() || word[prefix.size()] == '='))
       return true;
-  static constexpr std::string_view kOthers[] = {"?", "HELP", "LOG", "REPAIR"};
-  static constexpr std::string_view kOthersWithValue[] = {"DIR", "LOG", "D", "REPORT", "WAIT"};
+  static constexpr std::string_view kOthers[] = {"?", "HELP", "LOG", "REPAIR", "KEEPGOING"};
+  static constexpr std::string_view kOthersWithValue[] = {"DIR",    "LOG",  "D",
+                                                          "REPORT", "WAIT", "RESTARTEXITCODE"};
   return AnySwitch(word, kSilentSwitches) || AnySwitch(word, kIgnoredSwitches) ||
          AnySwitch(word, kOthers) || AnySwitchWithValue(word, kIgnoredSwitchesWithValue) ||
          AnySwitchWithValue(word, kOthersWithValue);
@@ -158,6 +174,13 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       options.ignored.push_back(arg);
     } else if (arg == "--repair" || Switch(arg, "REPAIR")) {
       options.repair = true;
+    } else if (arg == "--keep-going" || Switch(arg, "KEEPGOING")) {
+      options.keepGoing = true;
+    } else if (SwitchWithValue(arg, "RESTARTEXITCODE", value)) {
+      if (!ExitCodeNumber(value, options.restartExitCode)) {
+        error = "/RESTARTEXITCODE= needs an exit code from 0 to 65535: /RESTARTEXITCODE=N.";
+        return std::nullopt;
+      }
     } else if (arg == "--list") {
       if (!setMode(Mode::kList)) return std::nullopt;
     } else if (arg == "--verify") {
@@ -266,6 +289,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     error = "--repair goes with an installation, not with --list or --verify.";
     return std::nullopt;
   }
+  if (options.keepGoing && options.mode != Mode::kInstall) {
+    error = "--keep-going goes with an installation, not with --list or --verify.";
+    return std::nullopt;
+  }
   if (options.report && options.mode == Mode::kList) {
     error = "--report goes with an installation or --verify, not with --list.";
     return std::nullopt;
@@ -330,8 +357,9 @@ std::optional<std::string> NamedRoot(const std::vector<std::string>& args) {
 
 std::string HelpText() {
   return std::string(
-             "Usage: instalador [--silent] [--repair] [--root FOLDER] [--log FILE]\n"
-             "                  [--report FILE] [--wait SECONDS] [--list | --verify [--strict]]\n"
+             "Usage: instalador [--silent] [--repair] [--keep-going] [--root FOLDER]\n"
+             "                  [--log FILE] [--report FILE] [--wait SECONDS]\n"
+             "                  [--list | --verify [--strict]]\n"
              "       instalador --summary FOLDER [--csv FILE]\n"
              "       instalador --help | --version\n"
              "\n"
@@ -343,6 +371,11 @@ std::string HelpText() {
              "                 stderr\n"
              "  --repair       leave alone every file that already holds exactly its bytes;\n"
              "                 write only the missing, different or damaged ones\n"
+             "  --keep-going   a file that cannot be written is counted failed and the run\n"
+             "                 goes on with the next one; every sheet runs; one error box per\n"
+             "                 sheet, at its end. On Windows a file another program holds open\n"
+             "                 is tried again for a moment, then (as an administrator) replaced\n"
+             "                 at the next restart\n"
              "  --root FOLDER  install into FOLDER (or the product folder above its\n"
              "                 dedudodevorud subfolder) instead of the current folder\n"
              "  --log FILE     append a record of the run to FILE (UTF-8, one line per event)\n"
@@ -371,13 +404,15 @@ std::string HelpText() {
              "FOLDER is created when its parent exists; /D=FOLDER is /DIR=FOLDER as the last\n"
              "argument (the rest of the line, spaces and all); /LOG=FILE is --log, and /LOG\n"
              "alone writes instalador.log in the temporary folder; /REPORT=FILE is --report,\n"
-             "/REPAIR is --repair, /WAIT=SECONDS is --wait; /? and /HELP are --help. /SP-,\n"
-             "/NOCANCEL, /NORESTART, /NOICONS, /ALLUSERS, /CURRENTUSER, /NCRC,\n"
-             "/CLOSEAPPLICATIONS and the other ...APPLICATIONS switches, /LANG=, /TASKS=,\n"
-             "/MERGETASKS=, /COMPONENTS=, /TYPE= and /GROUP= are accepted and ignored (the log\n"
-             "names them). An installation with any /... switch and no /DIR=, /D= or --root\n"
-             "takes the install root worked out from the current folder only when it shows\n"
-             "the product: a btn or dedudodevorud folder, or the file txt\\pict.txt, in it.\n"
+             "/REPAIR is --repair, /WAIT=SECONDS is --wait, /KEEPGOING is --keep-going;\n"
+             "/RESTARTEXITCODE=N is the exit code of a run that needs a restart (3010 without\n"
+             "it); /? and /HELP are --help. /SP-, /NOCANCEL, /NORESTART, /NOICONS, /ALLUSERS,\n"
+             "/CURRENTUSER, /NCRC, /CLOSEAPPLICATIONS and the other ...APPLICATIONS switches,\n"
+             "/LANG=, /TASKS=, /MERGETASKS=, /COMPONENTS=, /TYPE= and /GROUP= are accepted and\n"
+             "ignored (the log names them). An installation with any /... switch and no /DIR=,\n"
+             "/D= or --root takes the install root worked out from the current folder only when\n"
+             "it shows the product: a btn or dedudodevorud folder, or the file txt\\pict.txt, in\n"
+             "it.\n"
              "\n"
              "Exit codes: 0 done (or, for --verify, every file as installed); 1 an error was\n"
              "reported (what could be installed was installed), a file differs, is missing or\n"
@@ -385,7 +420,8 @@ std::string HelpText() {
              "used; 2 unknown argument; ") +
          std::to_string(kExitAnotherInstallation) +
          " another installation is running on the same install root\n"
-         "(try again later).\n";
+         "(try again later); 3010 (or /RESTARTEXITCODE=) every file written, some of them\n"
+         "to take their place at the next restart (--keep-going on Windows).\n";
 }
 
 std::string DescribeArguments(const std::vector<std::string>& args) {

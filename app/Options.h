@@ -17,8 +17,6 @@ struct Options {
   bool silent = false;  // no window and no error box; progress and errors on stderr
   // Leave alone every file that already holds exactly the bytes the run would write.
   bool repair = false;
-  // A file that cannot be written is counted failed and the run goes on with the next one.
-  bool keepGoing = false;
   // The folder to install into, taken as the current folder would be; none: the current folder.
   std::optional<std::string> root;
   // The root came from /DIR= or /D= (the last one given): an installation creates that folder
@@ -36,6 +34,12 @@ struct Options {
   std::optional<std::string> report;
   // How long to wait, in seconds, for another installation holding the install root to end.
   int waitSeconds = 0;
+  // Go on past a file that cannot be written: it is counted failed and the run writes the
+  // next one, every sheet to its end; on Windows a file another program holds is waited for,
+  // then replaced at the next restart.
+  bool keepGoing = false;
+  // The exit code of a run that succeeded but needs a restart (/RESTARTEXITCODE=).
+  int restartExitCode = 3010;  // kExitRestartNeeded
   // The command line used installer-style switches (/SILENT, /DIR=, /LOG=, ...): whoever wrote
   // it knows the switches, so messages name /DIR= beside --root; and, as deployment tools start
   // such lines wherever they unpacked the program, an installation without a root given takes
@@ -51,6 +55,9 @@ struct Options {
 inline constexpr int kExitDone = 0;
 inline constexpr int kExitError = 1;  // an error was reported; what could be installed was
 inline constexpr int kUsageExitCode = 2;
+// Everything was written, but some files wait for the next restart to take their place (the
+// code Windows Installer and deployment tools read as "done, restart needed").
+inline constexpr int kExitRestartNeeded = 3010;
 // Another installation is running on the same install root: "try again later", in the code
 // each system's tools read that way: 1618 as Windows Installer and deployment tools know it;
 // on Linux, where exit codes have 8 bits, 75 (EX_TEMPFAIL of sysexits.h).

@@ -32,12 +32,13 @@ int RunInstaller(const RunSetup& setup) {
   // link is followed.
   setup.files.Confine(setup.root.Folder());
   std::optional<FileSink> fileSink;
-  if (setup.sink == nullptr) fileSink.emplace(setup.files, setup.repair);
+  if (setup.sink == nullptr) fileSink.emplace(setup.files, setup.repair, setup.inUse);
   RunEvents nobody;
   RunEvents& events = setup.events != nullptr ? *setup.events : nobody;
+  KeepGoing keepGoing{setup.log};
   const RunContext context{
-      setup.files,  setup.root, setup.sink != nullptr ? *setup.sink : *fileSink,
-      ProgressStep, events,     &stores};
+      setup.files, setup.root, setup.sink != nullptr ? *setup.sink : *fileSink, ProgressStep,
+      events,      &stores,    setup.keepGoing ? &keepGoing : nullptr};
   int code = 0;
   try {
     // The forms go with the application, and their variables with them.

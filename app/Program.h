@@ -2,8 +2,10 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "export/InstallRoot.h"
+#include "export/PictureFile.h"
 #include "export/PictureSinks.h"
 #include "export/RunEvents.h"
 #include "platform/FileSystem.h"
@@ -28,6 +30,13 @@ struct RunSetup {
   // A repair: a file that already holds exactly its bytes is left as it is (by the FileSink made
   // here when `sink` is null; a given sink is told by whoever made it).
   bool repair = false;
+  // Go on past the files that cannot be written (--keep-going): each sheet runs to its end and
+  // shows its failed files in one error box there, naming `log` (the log's full path; empty:
+  // none is kept).
+  bool keepGoing = false;
+  std::string log = {};
+  // What the FileSink made here does with a file another program holds; null: it fails at once.
+  FilesInUse* inUse = nullptr;
 };
 
 // Runs the installer: confines `files` to the install root (see FileSystem::Confine), creates

@@ -417,7 +417,9 @@ void RunRecord::Stopped(int signal, const FinishedWrites& finished) {
   if (finished.count > heard_) {
     heard_ = finished.count;
     SheetTally& tally = Tally(finished.lastSheet);
-    ++(finished.lastAlreadyRight ? tally.alreadyRight : tally.written);
+    ++(finished.lastAlreadyRight ? tally.alreadyRight
+       : finished.lastAtRestart  ? tally.atRestart
+                                 : tally.written);
   }
   WriteLine("stopped by signal " + std::to_string(signal) + " after " +
             platform::CountOf(Totals().written, "file"));
@@ -481,12 +483,12 @@ void RunRecord::ReportRunning() {
   if (report_) (void)ReportWritten(ReportJson(0, /*running=*/true));
 }
 
-int RunRecord::ReportLocked(int exitCode) {
+int RunRecord::ReportLocked(int exitCode, bool succeeded) {
   int code = exitCode;
   if (!report_) return code;
   // A report that failed at the start and is written now leaves no error behind.
   reportFailed_ = false;
-  if (!ReportWritten(ReportJson(code)) && code == kExitDone) code = kExitError;
+  if (!ReportWritten(ReportJson(code)) && succeeded) code = kExitError;
   return code;
 }
 
@@ -496,7 +498,7 @@ int RunRecord::FinishLocked(int exitCode) {
   if (!installing_) {
     // Only a refused command line has a report here: everything not attempted, and why.
     ExplainSheetsNotRun(/*log=*/false);
-    const int code = ReportLocked(exitCode);
+    const int code = ReportLocked(exitCode, exitCode == kExitDone);
     char figures[64];
     std::snprintf(figures, sizeof figures, "%.1f s, exit code %d", seconds, code);
     if (check_)
@@ -514,12 +516,16 @@ int RunRecord::FinishLocked(int exitCode) {
   }
   ExplainSheetsNotRun(/*log=*/true);
   // A log or report that failed is an error reported: the run does not end as a success.
-  int code = ReportLocked(logFailed_ && exitCode == kExitDone ? kExitError : exitCode);
+  int code = logFailed_ && exitCode == kExitDone ? kExitError : exitCode;
+  // A success that left files to be put in place by the next restart says so.
+  const bool succeeded = code == kExitDone;
+  if (succeeded && Totals().atRestart > 0) code = restartExitCode_;
+  code = ReportLocked(code, succeeded);
   const std::string summary = SummaryLine(code, seconds);
   WriteLine(summary);
   if (summaryTo_) summaryTo_(summary);
   CloseLog();
-  if (logFailed_ && code == kExitDone) code = kExitError;
+  if (logFailed_ && succeeded) code = kExitError;
   return code;
 }
 
@@ -689,8 +695,9 @@ void RunRecord::FileWritten(const PlannedWrite& write) {
 void RunRecord::FileFailed(const PlannedWrite& write, const std::exception& error) {
   const std::lock_guard<std::timed_mutex> hold(mutex_);
   ++Tally(write.sheet).failed;
-  failures_.push_back({files_.FullPath(write.path),
-                       write.sheet + " " + write.component + "." + write.slot, Reason(error)});
+  const std::string picture = write.sheet + " " + write.component + "." + write.slot;
+  WriteLine("file failed: " + std::string(error.what()) + " (picture " + picture + ")");
+  failures_.push_back({files_.FullPath(write.path), picture, Reason(error)});
   FirstError(failures_.back().reason);
 }
 
@@ -769,6 +776,11 @@ void RunRecord::MarkerFile(const std::string& path, MarkerOutcome outcome,
       break;
     case MarkerOutcome::kNotDeleted:
       WriteLine("marker file " + Shown(path) + ": not deleted: " + why.text());
+      break;
+    case MarkerOutcome::kKept:
+      WriteLine("marker file " + Shown(path) +
+                ": kept, since not every file is in place (some failed or wait for the next "
+                "restart)");
       break;
   }
 }

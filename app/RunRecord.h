@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/Options.h"
 #include "app/Plan.h"
 #include "app/StopGate.h"
 #include "export/InstallRoot.h"
@@ -127,8 +128,12 @@ class RunRecord : public RunEvents {
   void Verified(const TreeCheck& check);
   // The end of a run: a line for each sheet that did not run, the summary line, and the report.
   // Returns the exit code the process ends with: `exitCode`, or an error's when the log or the
-  // report failed.
+  // report failed; a run that succeeded but left files to be replaced at the next restart ends
+  // with the restart's code (RestartExitCode).
   int Finish(int exitCode);
+  // The code of a run that succeeded but needs a restart to put every file in place: 3010 (as
+  // Windows Installer says it), or what /RESTARTEXITCODE= gives.
+  void RestartExitCode(int code) { restartExitCode_ = code; }
   // The end of a run stopped by `signal`: the stop, then as Finish with the exit status the
   // signal gives (128 + signal). Called from another thread holding the gate, while the run's
   // own thread waits; `finished` is what the picture sink had finished by then, so the file it
@@ -186,8 +191,8 @@ class RunRecord : public RunEvents {
   bool ReportWritten(const std::string& json);
   platform::Status WriteReport(const std::string& json);
   // Writes the report when one is asked for; a report that cannot be written is said, logged
-  // and makes the code an error's. Returns the code.
-  int ReportLocked(int exitCode);
+  // and makes the code of a run that `succeeded` an error's. Returns the code.
+  int ReportLocked(int exitCode, bool succeeded);
   // Gives each sheet that never ran the reason why; with `log`, a line for each.
   void ExplainSheetsNotRun(bool log);
 
@@ -220,6 +225,7 @@ class RunRecord : public RunEvents {
   bool reportComplained_ = false;
   // Paths are spelled from the disk (Shown); not while a stop ends the run.
   bool spell_ = true;
+  int restartExitCode_ = kExitRestartNeeded;
   std::chrono::steady_clock::time_point start_;
   std::chrono::system_clock::time_point started_;
   std::vector<SheetTally> sheets_;

@@ -21,6 +21,7 @@ struct FinishedWrites {
   std::size_t count = 0;
   std::string lastSheet;
   bool lastAlreadyRight = false;
+  bool lastAtRestart = false;
 };
 
 class GatedSink : public PictureSink {
@@ -32,6 +33,7 @@ class GatedSink : public PictureSink {
     ++finished_.count;
     finished_.lastSheet = write.sheet;
     finished_.lastAlreadyRight = outcome == WriteOutcome::kAlreadyRight;
+    finished_.lastAtRestart = outcome == WriteOutcome::kAtRestart;
     return outcome;
   }
   void Coming(const std::vector<ComingWrite>& writes) override { next_.Coming(writes); }

@@ -152,6 +152,11 @@ int Run(int argc, char** argv) {
   // the picture in hand is written. Each picture is written holding it.
   std::mutex gate;
   platform::RootLock lock;
+  // With --keep-going a file another program holds is waited for, then kept for the next
+  // restart; one budget of waiting for the whole run.
+  std::optional<varnel::FilesInUse> inUse;
+  if (options->keepGoing) inUse.emplace(varnel::FilesInUse::ForKeepGoing());
+  record.RestartExitCode(options->restartExitCode);
   std::optional<varnel::FileSink> fileSink;
   std::optional<varnel::GatedSink> gatedSink;
   // Set by whichever ends the run first: its own end, or a stop signal.
@@ -319,12 +324,14 @@ int Run(int argc, char** argv) {
   }
   {
     const std::lock_guard<std::mutex> hold(gate);
-    fileSink.emplace(*files, options->repair);
+    fileSink.emplace(*files, options->repair, inUse ? &*inUse : nullptr);
     gatedSink.emplace(gate, *fileSink);
   }
   // The lock is given up (its file deleted) and the log closed before the process ends.
   return varnel::RunInstaller({*files, *root, *screen, [&](int code) { finish(code); }, &*gatedSink,
-                               &record, options->repair});
+                               &record, options->repair, options->keepGoing,
+                               logPath && record.Logging() ? files->FullPath(*logPath) : "",
+                               inUse ? &*inUse : nullptr});
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 # Builds instalador.msi from packaging/instalador.wxs with wixl (msitools), in script mode:
 #
 #   cmake -DWIXL=... -DMSIINFO=... -DMSIBUILD=... -DWXS=... -DEXE=... -DICON=... -DVERSION=...
-#         -DFILE_VERSION=... -DARCH=... -DOUT=... -P Msi.cmake
+#         -DFILE_VERSION=... -DARCH=... -DOUT=... [-DACTIONS=...] -P Msi.cmake
+#
+# ACTIONS is the package's custom action DLL (instalador-actions.dll), for a .wxs that carries
+# it; the 64-bit package of 0.1.0 the upgrade test builds has none.
 #
 # VERSION is the package's (three numbers), FILE_VERSION the four of instalador.exe's version
 # resource, ARCH the package's architecture as wixl names it (x86 for the 32-bit Windows build;
@@ -31,6 +34,9 @@ file(REMOVE_RECURSE "${staging}")
 file(MAKE_DIRECTORY "${staging}")
 file(CREATE_LINK "${EXE}" "${staging}/instalador.exe" SYMBOLIC)
 file(CREATE_LINK "${ICON}" "${staging}/instalador.ico" SYMBOLIC)
+if(DEFINED ACTIONS AND NOT ACTIONS STREQUAL "")
+  file(CREATE_LINK "${ACTIONS}" "${staging}/instalador-actions.dll" SYMBOLIC)
+endif()
 execute_process(
   COMMAND "${WIXL}" --arch "${ARCH}" -D "Version=${VERSION}" -o "${partial}" "${WXS}"
   WORKING_DIRECTORY "${staging}"

@@ -8,7 +8,9 @@
 namespace varnel {
 
 // Deletes the marker file when it is there. A failed deletion is shown to nobody; the run's
-// events hear of it.
-void DeleteMarkerFile(const RunContext& run);
+// events hear of it. A run that goes on past its failures (--keep-going) keeps the marker when
+// `anyFailed` (an error was shown) or a file waits for the next restart: the tree is not yet
+// the complete one the marker's deletion tells of.
+void DeleteMarkerFile(const RunContext& run, bool anyFailed = false);
 
 }  // namespace varnel

@@ -5,12 +5,15 @@
 #include <cstring>
 #include <memory>
 #include <span>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "export/PictureCheck.h"
+#include "forms/FileDigest.h"
 #include "forms/Forms.h"
 #include "platform/FileSystem.h"
+#include "platform/Text.h"
 
 namespace varnel {
 
@@ -31,10 +34,15 @@ std::string TrimmedErrorText(const platform::Status& status) {
   return text;
 }
 
+// What a file another program holds open is said to be, in place of the system's text (which
+// for a refused replacement is "Access is denied", as for a read-only file).
+constexpr char kInUseText[] = "It is in use by another program";
+
 forms::Exception CannotCreate(platform::FileSystem& fs, const std::string& path,
-                              const platform::Status& status) {
+                              const platform::Status& status, const std::string& more = {}) {
   return forms::Exception("Cannot create file \"" + fs.FullPath(path) + "\". " +
-                          TrimmedErrorText(status));
+                          (status.InUse() ? std::string(kInUseText) : TrimmedErrorText(status)) +
+                          more);
 }
 
 forms::Exception StreamWriteError(const platform::Status& status) {
@@ -51,7 +59,95 @@ std::string Beside(const std::string& path, std::string_view name) {
 
 std::atomic<unsigned> temporaryCounter{0};
 
+// The name of `path` without its folder.
+std::string_view NameOf(const std::string& path) {
+  const std::size_t cut = path.find_last_of("/\\");
+  if (cut != std::string::npos) return std::string_view(path).substr(cut + 1);
+  if (path.size() >= 2 && path[1] == ':') return std::string_view(path).substr(2);
+  return path;
+}
+
+bool IsHexDigits(std::string_view text) {
+  for (char c : text)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
+  return true;
+}
+
+// The replacement of `path` by `temporary` (written and flushed) failed because another program
+// holds `path` open: the new file is kept beside it and the system asked to move it into place
+// at the next restart. Raises "Cannot create file ..." when that cannot be done, the temporary
+// file deleted.
+Placed KeepForRestart(platform::FileSystem& fs, const std::string& temporary,
+                      const std::string& path, const platform::Status& held) {
+  if (!fs.MayReplaceAtRestart()) {
+    (void)fs.DeleteFile(temporary);
+    throw CannotCreate(fs, path, held,
+                       "; only an administrator can have it replaced at the next restart");
+  }
+  // A file already waiting under that name is the one an earlier run kept for this file: it
+  // takes the new bytes, and the entry the system keeps for it stays the only one.
+  const std::string staged = RestartPathOf(path);
+  if (const platform::Status kept = fs.MoveReplace(temporary, staged); !kept.ok()) {
+    (void)fs.DeleteFile(temporary);
+    throw CannotCreate(fs, path, held,
+                       "; the new file cannot be kept beside it: " + TrimmedErrorText(kept));
+  }
+  if (const platform::Status asked = fs.ReplaceAtRestart(staged, path); !asked.ok()) {
+    (void)fs.DeleteFile(staged);
+    throw CannotCreate(fs, path, held,
+                       "; it cannot be replaced at the next restart: " + TrimmedErrorText(asked));
+  }
+  return Placed::kAtRestart;
+}
+
 }  // namespace
+
+bool IsRestartName(std::string_view fileName) {
+  constexpr std::size_t kDigits = 16;
+  if (fileName.size() != kRestartPrefix.size() + kDigits + kRestartSuffix.size()) return false;
+  return platform::EqualsIgnoreAsciiCase(fileName.substr(0, kRestartPrefix.size()),
+                                         kRestartPrefix) &&
+         platform::EqualsIgnoreAsciiCase(fileName.substr(kRestartPrefix.size() + kDigits),
+                                         kRestartSuffix) &&
+         IsHexDigits(fileName.substr(kRestartPrefix.size(), kDigits));
+}
+
+std::string RestartPathOf(const std::string& path) {
+  // Names are matched without regard to case: every spelling of one name gives one file.
+  const std::string name = platform::LowerAscii(NameOf(path));
+  const forms::FileDigest digest = forms::DigestOf(std::span<const std::uint8_t>(
+      reinterpret_cast<const std::uint8_t*>(name.data()), name.size()));
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string digits;
+  for (std::size_t i = 0; i < 8; ++i) {
+    digits += kHex[digest[i] >> 4];
+    digits += kHex[digest[i] & 15];
+  }
+  return Beside(path, std::string(kRestartPrefix) + digits + std::string(kRestartSuffix));
+}
+
+FilesInUse::FilesInUse(std::vector<Wait> waits, Wait budget, bool atRestart,
+                       std::function<void(Wait)> sleep)
+    : waits_(std::move(waits)),
+      budget_(budget),
+      atRestart_(atRestart),
+      sleep_(sleep ? std::move(sleep) : [](Wait wait) { std::this_thread::sleep_for(wait); }) {}
+
+FilesInUse FilesInUse::ForKeepGoing() {
+  using std::chrono::milliseconds;
+  return FilesInUse({milliseconds(100), milliseconds(200), milliseconds(300), milliseconds(500),
+                     milliseconds(900)},
+                    std::chrono::seconds(10), /*atRestart=*/true);
+}
+
+bool FilesInUse::WaitAfter(std::size_t failed) {
+  if (failed == 0 || failed > waits_.size()) return false;
+  const Wait wait = waits_[failed - 1];
+  if (waited_ + wait > budget_) return false;
+  waited_ += wait;
+  sleep_(wait);
+  return true;
+}
 
 bool IsTemporaryName(std::string_view fileName) {
   if (fileName.size() <= kTemporaryPrefix.size() + kTemporarySuffix.size()) return false;
@@ -121,9 +217,9 @@ std::span<const std::uint8_t> FileOf(const forms::TGraphic& graphic,
   return std::span<const std::uint8_t>(scratch.get(), size);
 }
 
-void WriteGraphic(platform::FileSystem& fs, const forms::TGraphic& graphic, const std::string& path,
-                  std::span<const std::uint8_t> prepared,
-                  std::unique_ptr<platform::File>* leftOpen) {
+Placed WriteGraphic(platform::FileSystem& fs, const forms::TGraphic& graphic,
+                    const std::string& path, std::span<const std::uint8_t> prepared,
+                    std::unique_ptr<platform::File>* leftOpen, FilesInUse* inUse) {
   prepared = FileOf(graphic, prepared);
   const std::array<Bytes, 1> parts{prepared};
   // A replacement's data is put on the disk before it takes the place of a good file, so a
@@ -151,14 +247,14 @@ void WriteGraphic(platform::FileSystem& fs, const forms::TGraphic& graphic, cons
         throw StreamWriteError(written);
       }
       *leftOpen = std::move(file);
-      return;
+      return Placed::kInPlace;
     }
     if (const platform::Status written = writeAll(*file, /*flush=*/false); !written.ok()) {
       file.reset();
       (void)fs.DeleteFile(path);
       throw StreamWriteError(written);
     }
-    return;
+    return Placed::kInPlace;
   } else if (!created.Exists()) {
     throw CannotCreate(fs, path, created);
   }
@@ -183,10 +279,17 @@ void WriteGraphic(platform::FileSystem& fs, const forms::TGraphic& graphic, cons
     (void)fs.DeleteFile(temporary);
     throw StreamWriteError(written);
   }
-  if (const platform::Status moved = fs.MoveReplace(temporary, path); !moved.ok()) {
-    (void)fs.DeleteFile(temporary);
-    throw CannotCreate(fs, path, moved);
-  }
+  platform::Status moved = fs.MoveReplace(temporary, path);
+  // A file another program holds may be let go of soon (a program that showed the picture
+  // moves on): tried again while `inUse` allows, the new file waiting, whole, beside it.
+  for (std::size_t failed = 1; moved.InUse() && inUse != nullptr && inUse->WaitAfter(failed);
+       ++failed)
+    moved = fs.MoveReplace(temporary, path);
+  if (moved.ok()) return Placed::kInPlace;
+  if (moved.InUse() && inUse != nullptr && inUse->AtRestart())
+    return KeepForRestart(fs, temporary, path, moved);
+  (void)fs.DeleteFile(temporary);
+  throw CannotCreate(fs, path, moved);
 }
 
 std::string CannotCloseText(platform::FileSystem& fs, const std::string& path,
@@ -195,14 +298,14 @@ std::string CannotCloseText(platform::FileSystem& fs, const std::string& path,
 }
 
 void SaveToFile(platform::FileSystem& fs, const forms::TPicture& picture, const std::string& path) {
-  if (const forms::TGraphic* graphic = picture.Graphic()) WriteGraphic(fs, *graphic, path);
+  if (const forms::TGraphic* graphic = picture.Graphic()) (void)WriteGraphic(fs, *graphic, path);
 }
 
 void SaveGraphicToFile(platform::FileSystem& fs, const forms::TPicture& picture,
                        const std::string& path) {
   const forms::TGraphic* graphic = picture.Graphic();
   if (graphic == nullptr) throw forms::Exception(kEmptyPictureText);
-  WriteGraphic(fs, *graphic, path);
+  (void)WriteGraphic(fs, *graphic, path);
 }
 
 }  // namespace varnel

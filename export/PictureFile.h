@@ -17,11 +17,14 @@
 //   with the system's reason as the error's detail.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "forms/Forms.h"
 #include "forms/Picture.h"
@@ -44,6 +47,51 @@ bool IsTemporaryName(std::string_view fileName);
 // after it leaves exactly the tree of a clean run. Failures are passed over.
 void RemoveLeftoverTemporaries(platform::FileSystem& fs, const std::string& folder);
 
+// A new file kept beside a file another program held open, to take its place at the next
+// restart of the computer: kRestartPrefix + 16 hexadecimal digits + kRestartSuffix. The digits
+// are those of a digest of the held file's name (lower-cased), so the file waiting for a given
+// file always has the same name: a later run finds it, puts its new bytes there and asks for
+// no second replacement. It is no temporary file: no clean-up removes it; the restart moves it
+// into place.
+inline constexpr std::string_view kRestartPrefix = "~instalador-restart-";
+inline constexpr std::string_view kRestartSuffix = ".new";
+// Whether a file name (without folder) is one of those.
+bool IsRestartName(std::string_view fileName);
+// The path of the file that waits to replace the file at `path`, in the same folder.
+std::string RestartPathOf(const std::string& path);
+
+// What a write does when another program holds the file it replaces open (on Windows, open
+// without delete sharing: the move into place fails with a sharing violation). Without one the
+// write fails at once ("... is in use by another program"). With one the move is tried again
+// after each wait of `waits`, as long as the run's `budget` for such waits lasts (so that a
+// hundred held files cannot hold the run up for minutes; once it is spent each held file gets
+// one attempt); then, with `atRestart` and where the process may have files replaced at the
+// next restart (FileSystem::MayReplaceAtRestart), the new file, written and flushed, is kept
+// under RestartPathOf(path) and the system is asked to move it into place at the next restart.
+// One object serves a whole run: it keeps what is left of the budget.
+class FilesInUse {
+ public:
+  using Wait = std::chrono::milliseconds;
+  FilesInUse(std::vector<Wait> waits, Wait budget, bool atRestart,
+             std::function<void(Wait)> sleep = nullptr);
+  // The waits of a run with --keep-going: 2 s a file, 10 s in all.
+  static FilesInUse ForKeepGoing();
+
+  // Waits before the attempt after the `failed`th one (counting from 1) and says so; false,
+  // without waiting, when the file's waits or the run's budget are spent.
+  bool WaitAfter(std::size_t failed);
+  bool AtRestart() const { return atRestart_; }
+  // What the waits took so far.
+  Wait Waited() const { return waited_; }
+
+ private:
+  std::vector<Wait> waits_;
+  Wait budget_;
+  bool atRestart_;
+  std::function<void(Wait)> sleep_;
+  Wait waited_{0};
+};
+
 // The error of the image form of SaveToFile on an empty slot.
 inline constexpr const char* kEmptyPictureText = "Cannot save an empty picture";
 
@@ -58,6 +106,12 @@ void PrepareFile(const forms::TGraphic& graphic, std::span<std::uint8_t> file);
 std::span<const std::uint8_t> FileOf(const forms::TGraphic& graphic,
                                      std::span<const std::uint8_t> prepared = {});
 
+// Where a write left its file.
+enum class Placed {
+  kInPlace,    // at its path
+  kAtRestart,  // at RestartPathOf(path), to replace the held file there at the next restart
+};
+
 // Writes the graphic's bytes to `path` as described above, in one write. The file is prepared
 // here, unless `prepared` already holds it (PrepareFile's bytes for this graphic).
 //
@@ -66,9 +120,14 @@ std::span<const std::uint8_t> FileOf(const forms::TGraphic& graphic,
 // say that the system could not keep its data. A replacement is closed here all the same,
 // before its move (a refused move still raises "Cannot create file"); `leftOpen` then stays
 // empty.
-void WriteGraphic(platform::FileSystem& fs, const forms::TGraphic& graphic, const std::string& path,
-                  std::span<const std::uint8_t> prepared = {},
-                  std::unique_ptr<platform::File>* leftOpen = nullptr);
+//
+// A file at `path` that another program holds open is "Cannot create file "<full path>". It is
+// in use by another program", unless `inUse` waits it out or has it replaced at the next
+// restart (see FilesInUse).
+Placed WriteGraphic(platform::FileSystem& fs, const forms::TGraphic& graphic,
+                    const std::string& path, std::span<const std::uint8_t> prepared = {},
+                    std::unique_ptr<platform::File>* leftOpen = nullptr,
+                    FilesInUse* inUse = nullptr);
 
 // What a failed close of the file at `path` is told as: "Cannot close file "<full path>".
 // <system text without trailing full stops>".

@@ -9,8 +9,12 @@
 
 namespace varnel {
 
-FileSink::FileSink(platform::FileSystem& files, bool repair)
-    : files_(files), repair_(repair), ahead_(&PrepareFile), closes_(files.FilesToKeepOpen()) {}
+FileSink::FileSink(platform::FileSystem& files, bool repair, FilesInUse* inUse)
+    : files_(files),
+      repair_(repair),
+      ahead_(&PrepareFile),
+      closes_(files.FilesToKeepOpen()),
+      inUse_(inUse) {}
 
 WriteOutcome FileSink::Write(const PlannedWrite& write, const forms::TGraphic& graphic) {
   // A file still being closed is finished before its path is looked at or written again,
@@ -21,30 +25,41 @@ WriteOutcome FileSink::Write(const PlannedWrite& write, const forms::TGraphic& g
   const std::span<const std::uint8_t> prepared =
       taken.file ? taken.file->Bytes() : std::span<const std::uint8_t>();
   std::unique_ptr<platform::File> open;
+  // A file an earlier run kept for the next restart gets these bytes too: the restart then
+  // puts in place what this run put there.
+  const auto keepWaitingFileInStep = [&] {
+    if (inUse_ != nullptr && WaitsForRestart(folded))
+      (void)WriteGraphic(files_, graphic, RestartPathOf(write.path), FileOf(graphic, prepared));
+  };
+  Placed placed = Placed::kInPlace;
   if (repair_) {
     // A verdict read ahead holds unless the run itself changed the path since the run began.
     UnpackAhead::Verdict verdict = taken.verdict;
     if (verdict != UnpackAhead::Verdict::kUnknown && ChangedBefore(folded))
       verdict = UnpackAhead::Verdict::kUnknown;
-    if (verdict == UnpackAhead::Verdict::kRight) return WriteOutcome::kAlreadyRight;
     // Read as a file of the tree: a link, a folder or anything unreadable at the path is not
     // right, and is replaced as a plain run would replace it; nor is a file of another length,
     // which is not read.
-    if (verdict == UnpackAhead::Verdict::kUnknown &&
-        files_.ReadFile(write.path, graphic.FileSize(), found_).ok() &&
-        forms::HoldsFile(graphic, found_, scratch_))
+    if (verdict == UnpackAhead::Verdict::kRight ||
+        (verdict == UnpackAhead::Verdict::kUnknown &&
+         files_.ReadFile(write.path, graphic.FileSize(), found_).ok() &&
+         forms::HoldsFile(graphic, found_, scratch_))) {
+      keepWaitingFileInStep();
       return WriteOutcome::kAlreadyRight;
+    }
     Changed(folded);
-    WriteGraphic(files_, graphic, write.path, FileOf(graphic, prepared), &open);
+    placed = WriteGraphic(files_, graphic, write.path, FileOf(graphic, prepared), &open, inUse_);
   } else {
-    WriteGraphic(files_, graphic, write.path, prepared, &open);
+    placed = WriteGraphic(files_, graphic, write.path, prepared, &open, inUse_);
   }
+  if (placed == Placed::kAtRestart) return WriteOutcome::kAtRestart;
   if (open) {
     // Tickets follow one another, so the write of ticket t is handed_[t - firstTicket_].
     (void)closes_.Close(std::move(open));
     handed_.push_back(write);
-    handedPaths_.insert(std::move(folded));
+    handedPaths_.insert(folded);
   }
+  keepWaitingFileInStep();
   return WriteOutcome::kWritten;
 }
 
@@ -103,6 +118,24 @@ void FileSink::Changed(const std::string& folded) {
 
 bool FileSink::ChangedBefore(const std::string& folded) const {
   return changed_.contains(std::hash<std::string>()(folded));
+}
+
+bool FileSink::WaitsForRestart(const std::string& folded) {
+  const std::size_t cut = folded.find_last_of('\\');
+  if (cut == std::string::npos) return false;
+  const std::string folder = folded.substr(0, cut);
+  auto it = waiting_.find(folder);
+  if (it == waiting_.end()) {
+    std::unordered_set<std::string> names;
+    std::vector<std::string> listed;
+    if (files_.ListDirectory(folder, listed).ok())
+      for (const std::string& name : listed)
+        if (IsRestartName(name)) names.insert(platform::LowerAscii(name));
+    it = waiting_.emplace(folder, std::move(names)).first;
+  }
+  if (it->second.empty()) return false;
+  const std::string restart = RestartPathOf(folded);
+  return it->second.contains(restart.substr(restart.find_last_of('\\') + 1));
 }
 
 void FileSink::Collect(bool wait) {

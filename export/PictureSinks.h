@@ -8,10 +8,12 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "export/ClosePool.h"
+#include "export/PictureFile.h"
 #include "export/UnpackAhead.h"
 #include "forms/Picture.h"
 #include "platform/FileSystem.h"
@@ -33,6 +35,9 @@ struct PlannedWrite {
 enum class WriteOutcome {
   kWritten,       // the file was written
   kAlreadyRight,  // the file already held exactly these bytes and was left as it was
+  // Another program held the file open: the new file waits beside it, at RestartPathOf(path),
+  // and takes its place at the next restart of the computer.
+  kAtRestart,
 };
 
 // A write the sink reported written whose file then failed to close (a network share can
@@ -78,9 +83,15 @@ class PictureSink {
 // this sink has written, replaced or deleted during the run (that may have happened after
 // the read): such a path is read again on the calling thread. Without a reader everything
 // is read on the calling thread, at the write.
+//
+// With `inUse` (a run that goes on past its failures), a file another program holds open is
+// waited for and kept for the next restart as FilesInUse says. A file that waits for a restart
+// from an earlier run (found by its name in the folder, listed at the sink's first write there)
+// is given the bytes of every later write of its file too, so that the restart can never put
+// an older file in place of the one the later run wrote.
 class FileSink : public PictureSink {
  public:
-  explicit FileSink(platform::FileSystem& files, bool repair = false);
+  explicit FileSink(platform::FileSystem& files, bool repair = false, FilesInUse* inUse = nullptr);
   WriteOutcome Write(const PlannedWrite& write, const forms::TGraphic& graphic) override;
   void Coming(const std::vector<ComingWrite>& writes) override;
   std::vector<FailedClose> Settle(bool wait) override;
@@ -95,6 +106,9 @@ class FileSink : public PictureSink {
   // Notes that the run changed what stands at the path (full path, folded).
   void Changed(const std::string& folded);
   bool ChangedBefore(const std::string& folded) const;
+  // Whether a file waits in the folder of `folded` (a full path, folded) to replace it at the
+  // next restart; the folder is listed the first time it is asked about.
+  bool WaitsForRestart(const std::string& folded);
 
   platform::FileSystem& files_;
   const bool repair_;
@@ -121,6 +135,9 @@ class FileSink : public PictureSink {
   std::size_t firstTicket_ = 1;
   std::unordered_set<std::string> handedPaths_;
   std::vector<FailedClose> failed_;  // not yet collected by Settle
+  FilesInUse* inUse_;
+  // The names (folded) of the files waiting for a restart, by folder (full path, folded).
+  std::unordered_map<std::string, std::unordered_set<std::string>> waiting_;
 };
 
 // Records the plan; passes each write on to `next` when one is given.

@@ -12,7 +12,12 @@
 
 namespace varnel {
 
-enum class MarkerOutcome { kAbsent, kDeleted, kNotDeleted };
+enum class MarkerOutcome {
+  kAbsent,
+  kDeleted,
+  kNotDeleted,
+  kKept,  // left on purpose: the run went on past failures, or files wait for a restart
+};
 
 class RunEvents {
  public:

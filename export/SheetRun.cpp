@@ -37,12 +37,12 @@ TSheet::TSheet(std::string className, const RunContext& context)
       const forms::Exception plain = forms::Plainly(error);
       SettleCloses(true);
       context_.events.SheetEnded(className_, written_, &plain);
-      ShowCloseFailures();
+      ShowFailures();
       throw plain;
     }
     SettleCloses(true);
     context_.events.SheetEnded(className_, written_, nullptr);
-    ShowCloseFailures();
+    ShowFailures();
   };
   OnClose = [this](forms::TCloseAction& action) { formclose(action); };
 }
@@ -149,10 +149,20 @@ void TSheet::Save(const char* primitive, const forms::TImage& component, Slot sl
     std::string detail = "file " + context_.files.FullPath(path) + ", picture " + className_ + " " +
                          component.Name + "." + SlotName(slot);
     if (!plain.Detail().empty()) detail += ": " + plain.Detail();
+    // A run that keeps going counts it and writes the next file; the sheet's end shows it.
+    if (context_.keepGoing != nullptr) {
+      keptGoing_.emplace_back(plain.what(), detail);
+      return;
+    }
     throw forms::Exception(plain.what(), detail);
   }
   if (outcome == WriteOutcome::kAlreadyRight) {
     context_.events.FileAlreadyRight(write);
+    return;
+  }
+  if (outcome == WriteOutcome::kAtRestart) {
+    if (context_.keepGoing != nullptr) ++context_.keepGoing->atRestart;
+    context_.events.FileAtRestart(write, RestartPathOf(path));
     return;
   }
   ++written_;
@@ -165,11 +175,35 @@ void TSheet::SettleCloses(bool wait) {
   for (FailedClose& failed : context_.sink.Settle(wait)) {
     if (written_ > 0) --written_;
     context_.events.FileCloseFailed(failed.write, failed.why, failed.removed);
-    closeFailures_.push_back(std::move(failed));
+    if (context_.keepGoing != nullptr)
+      keptGoing_.emplace_back(CannotCloseText(context_.files, failed.write.path, failed.why),
+                              "file " + context_.files.FullPath(failed.write.path) + ", picture " +
+                                  failed.write.sheet + " " + failed.write.component + "." +
+                                  failed.write.slot +
+                                  ": the system reported the failure at its close");
+    else
+      closeFailures_.push_back(std::move(failed));
   }
 }
 
-void TSheet::ShowCloseFailures() {
+void TSheet::ShowFailures() {
+  if (!keptGoing_.empty()) {
+    // One error box for the sheet, at its end: how many of its files failed, the first one, and
+    // where each is named.
+    const std::size_t count = keptGoing_.size();
+    std::string text = std::to_string(count) + (count == 1 ? " file" : " files") + " of sheet " +
+                       className_ + " could not be written" +
+                       (count == 1 ? ": " : "; the first: ") +
+                       forms::WithFullStop(keptGoing_.front().what()) + " ";
+    const std::string& log = context_.keepGoing->log;
+    text += log.empty() ? std::string("No log was kept: run with --log FILE to have ") +
+                              (count == 1 ? "it" : "each one") + " named."
+                        : "The log \"" + log + "\" names " + (count == 1 ? "it." : "each one.");
+    const std::string detail = keptGoing_.front().Detail();
+    keptGoing_.clear();
+    Application().ShowException(forms::Exception(text, detail));
+    return;
+  }
   if (closeFailures_.empty()) return;
   // One error box for the sheet, naming its first such file; the log names every one.
   const FailedClose& first = closeFailures_.front();

@@ -90,7 +90,7 @@ class TSheet : public forms::TForm {
   void CreateSheet(S*& variable) {
     // This sheet's closes are told as its own before the next sheet writes.
     SettleCloses(true);
-    ShowCloseFailures();
+    ShowFailures();
     // While the other sheet runs, this one's unpacked reference rows are not needed: their
     // memory goes back (unpacked again should this sheet write after it).
     ReleaseReferenceRows();
@@ -119,8 +119,9 @@ class TSheet : public forms::TForm {
   // Takes the failed closes the sink found (with `wait`, once all its files are closed): each
   // counts as failed instead of written and is told to the run's events.
   void SettleCloses(bool wait);
-  // The error box for the closes that failed since the last one, if any.
-  void ShowCloseFailures();
+  // The error box for the files that failed since the last one, if any: the closes that
+  // failed, and with --keep-going the writes that failed too.
+  void ShowFailures();
   // Releases the reference rows of the pictures this sheet's routines write.
   void ReleaseReferenceRows();
 
@@ -128,6 +129,9 @@ class TSheet : public forms::TForm {
   const RunContext& context_;
   std::size_t written_ = 0;                 // files this sheet's run has written
   std::vector<FailedClose> closeFailures_;  // not yet shown
+  // With --keep-going, the files that failed since the last error box, as the box would have
+  // shown each: its text and detail.
+  std::vector<forms::Exception> keptGoing_;
   std::unordered_map<std::string, const forms::TImage*> images_;  // by lower-case name
   std::string routine_;
   // Where the primitives' writes go: Save, or Learn while binding.

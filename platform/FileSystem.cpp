@@ -23,6 +23,11 @@ std::string WindowsErrorText(SysError code) {
       return "The system cannot read from the specified device.";
     case SysError::kSharingViolation:
       return "The process cannot access the file because it is being used by another process.";
+    case SysError::kLockViolation:
+      return "The process cannot access the file because another process has locked a portion "
+             "of the file.";
+    case SysError::kNotSupported:
+      return "The request is not supported.";
     case SysError::kBadNetPath:
       return "The network path was not found.";
     case SysError::kHandleDiskFull:

@@ -33,8 +33,10 @@ enum class SysError : std::uint32_t {
   kWriteFault = 29,        // ERROR_WRITE_FAULT
   kReadFault = 30,         // ERROR_READ_FAULT
   kSharingViolation = 32,  // ERROR_SHARING_VIOLATION
+  kLockViolation = 33,     // ERROR_LOCK_VIOLATION
   kBadNetPath = 53,        // ERROR_BAD_NETPATH
   kHandleDiskFull = 39,    // ERROR_HANDLE_DISK_FULL
+  kNotSupported = 50,      // ERROR_NOT_SUPPORTED
   kFileExists = 80,        // ERROR_FILE_EXISTS
   kInvalidParameter = 87,  // ERROR_INVALID_PARAMETER
   kDiskFull = 112,         // ERROR_DISK_FULL
@@ -58,6 +60,10 @@ class [[nodiscard]] Status {
   // The code is one of "something is already there".
   bool Exists() const {
     return code_ == SysError::kFileExists || code_ == SysError::kAlreadyExists;
+  }
+  // The code says that another program holds the file open (a sharing or lock violation).
+  bool InUse() const {
+    return code_ == SysError::kSharingViolation || code_ == SysError::kLockViolation;
   }
 
  private:
@@ -158,7 +164,22 @@ class FileSystem {
   virtual Status OpenForAppend(const std::string& path, std::unique_ptr<File>& file) = 0;
 
   // Replaces `to` by `from` in one step (both in the same folder); `to` may or may not exist.
+  // A file at `to` that another program holds open, so that it cannot be replaced now, fails
+  // with kSharingViolation (or kLockViolation), never with kAccessDenied, which stays for a
+  // read-only file or a refusal of the system's.
   virtual Status MoveReplace(const std::string& from, const std::string& to) = 0;
+
+  // Has the system put `from` in the place of `to` (both in one folder) at the next restart of
+  // the computer, replacing it: for a file another program holds open until then. An entry
+  // already waiting for the same two files is not added again. Where the system has no such
+  // thing (POSIX, where a rename replaces an open file anyway), kNotSupported.
+  virtual Status ReplaceAtRestart(const std::string& from, const std::string& to) {
+    (void)from, (void)to;
+    return Error(SysError::kNotSupported);
+  }
+  // Whether this process may have files replaced at the next restart: on Windows, when it runs
+  // as an administrator or as LocalSystem.
+  virtual bool MayReplaceAtRestart() { return false; }
 
   // What is at the path; kMissing also when it cannot be looked at.
   virtual PathInfo Inspect(const std::string& path) = 0;
@@ -241,6 +262,10 @@ class FileSystemWrapper : public FileSystem {
   Status MoveReplace(const std::string& from, const std::string& to) override {
     return target_.MoveReplace(from, to);
   }
+  Status ReplaceAtRestart(const std::string& from, const std::string& to) override {
+    return target_.ReplaceAtRestart(from, to);
+  }
+  bool MayReplaceAtRestart() override { return target_.MayReplaceAtRestart(); }
   PathInfo Inspect(const std::string& path) override { return target_.Inspect(path); }
   Status Identify(const std::string& path, FileId& id) override {
     return target_.Identify(path, id);

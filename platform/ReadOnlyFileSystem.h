@@ -19,6 +19,8 @@ class ReadOnlyFileSystem : public FileSystemWrapper {
   Status CreateFile(const std::string&, bool, std::unique_ptr<File>&) override { return Refused(); }
   Status OpenForAppend(const std::string&, std::unique_ptr<File>&) override { return Refused(); }
   Status MoveReplace(const std::string&, const std::string&) override { return Refused(); }
+  Status ReplaceAtRestart(const std::string&, const std::string&) override { return Refused(); }
+  bool MayReplaceAtRestart() override { return false; }
   Status DeleteFile(const std::string&) override { return Refused(); }
   // Nothing was written through this view: there is nothing to flush.
   Status FlushFileSystem(const std::string&) override { return Status(); }

@@ -55,7 +55,7 @@ void Ttbotoes::formcreate() {
   CreateSheet(tbotoes3);
   Step();
   CreateSheet(tBotoes5);
-  DeleteMarkerFile(Context());
+  DeleteMarkerFile(Context(), Application().ExitCode() != 0);
   Close();
 }
 

@@ -369,6 +369,50 @@ TEST(Options, Wait) {
   }
 }
 
+// --keep-going and its installer switch, and the exit code of a run that needs a restart:
+// a number from 0 to 65535, anything else refused with the switch's own message.
+TEST(Options, KeepGoingAndTheRestartsExitCode) {
+  const struct {
+    std::vector<std::string> args;
+    bool keepGoing;
+    int restartCode;  // -1: refused
+  } cases[] = {
+      {{}, false, 3010},
+      {{"--keep-going"}, true, 3010},
+      {{"/KEEPGOING", "/VERYSILENT"}, true, 3010},
+      {{"/keepgoing"}, true, 3010},
+      {{"--keep-going", "/RESTARTEXITCODE=0"}, true, 0},
+      {{"/restartexitcode=65535"}, false, 65535},
+      {{"/RESTARTEXITCODE=3010", "/RESTARTEXITCODE=1641"}, false, 1641},
+      {{"/RESTARTEXITCODE="}, false, -1},
+      {{"/RESTARTEXITCODE"}, false, -1},
+      {{"/RESTARTEXITCODE=-1"}, false, -1},
+      {{"/RESTARTEXITCODE=65536"}, false, -1},
+      {{"/RESTARTEXITCODE=30x"}, false, -1},
+      {{"/RESTARTEXITCODE=999999999999"}, false, -1},
+      {{"--keep-going", "--verify"}, false, -1},
+      {{"--keep-going=yes"}, false, -1},
+      {{"--keepgoing"}, false, -1},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    const std::optional<Options> options = ParseOptions(c.args, error);
+    ASSERT_EQ(options.has_value(), c.restartCode >= 0) << ::testing::PrintToString(c.args);
+    if (!options) {
+      EXPECT_FALSE(error.empty());
+      continue;
+    }
+    EXPECT_EQ(options->keepGoing, c.keepGoing) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(options->restartExitCode, c.restartCode) << ::testing::PrintToString(c.args);
+  }
+  std::string error;
+  EXPECT_FALSE(ParseOptions({"/RESTARTEXITCODE=soon"}, error));
+  EXPECT_EQ(error, "/RESTARTEXITCODE= needs an exit code from 0 to 65535: /RESTARTEXITCODE=N.");
+  // After /D=, the switch is one of this program's, so the folder cannot swallow it.
+  EXPECT_FALSE(ParseOptions({"/S", "/D=C:\\a /KEEPGOING"}, error));
+  EXPECT_NE(error.find("\"/KEEPGOING\" follows it"), std::string::npos) << error;
+}
+
 TEST(Options, ArgumentsAsTheLogRecordsThem) {
   EXPECT_EQ(DescribeArguments({}), "(none)");
   EXPECT_EQ(DescribeArguments({"--silent", "--root", "c:\\Program Files\\x", "say \"hi\"", ""}),
@@ -584,8 +628,9 @@ TEST(ReadOnlyView, ReadsButNeverChanges) {
 TEST(KilledRun, LeftoverTemporariesAreRemovedAndNothingElse) {
   TempDir tmp;
   fs::create_directories(tmp / "erp");
-  for (const char* name : {"~instalador-1.tmp", "~instalador-77.tmp", "cliente1.bmp",
-                           "~instalador-x.tmp", "instalador-2.tmp", "~instalador-3.tmp.bmp"})
+  for (const char* name :
+       {"~instalador-1.tmp", "~instalador-77.tmp", "cliente1.bmp", "~instalador-x.tmp",
+        "instalador-2.tmp", "~instalador-3.tmp.bmp", "~instalador-restart-0123456789abcdef.new"})
     WriteText(tmp / "erp" / name, "x");
   platform::PosixFileSystem disk{{{'d', tmp.path().string()}}};
   RemoveLeftoverTemporaries(disk, "d:\\erp");
@@ -593,8 +638,10 @@ TEST(KilledRun, LeftoverTemporariesAreRemovedAndNothingElse) {
   for (const auto& entry : fs::directory_iterator(tmp / "erp"))
     left.push_back(entry.path().filename().string());
   std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"cliente1.bmp", "instalador-2.tmp",
-                                            "~instalador-3.tmp.bmp", "~instalador-x.tmp"}));
+  // A file waiting for a restart to take a held file's place is no leftover.
+  EXPECT_EQ(left, (std::vector<std::string>{
+                      "cliente1.bmp", "instalador-2.tmp", "~instalador-3.tmp.bmp",
+                      "~instalador-restart-0123456789abcdef.new", "~instalador-x.tmp"}));
   RemoveLeftoverTemporaries(disk, "d:\\missing");  // a missing folder is passed over
 }
 

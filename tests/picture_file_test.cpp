@@ -230,15 +230,17 @@ TEST(PictureFile, FailuresKeepThePreviousFile) {
        "Cannot create file \"@\". Access is denied"},
       {"replace fails", &jpeg,
        [](auto& f) { f.FailNth(Op::kMoveReplace, 1, platform::SysError::kSharingViolation); },
-       "Cannot create file \"@\". The process cannot access the file because it is being used by "
-       "another process"},
+       "Cannot create file \"@\". It is in use by another program"},
+      {"replace refused", &jpeg,
+       [](auto& f) { f.FailNth(Op::kMoveReplace, 1, platform::SysError::kAccessDenied); },
+       "Cannot create file \"@\". Access is denied"},
   };
   for (const bool hadPrevious : {true, false}) {
     for (const Case& c : cases) {
       // Only the replacing of a previous file can fail in the replace, and only a replacement
       // is flushed on its own.
       if (!hadPrevious &&
-          (std::string(c.name) == "replace fails" || std::string(c.name) == "flush fails"))
+          (std::string(c.name).starts_with("replace") || std::string(c.name) == "flush fails"))
         continue;
       SCOPED_TRACE(std::string(c.name) + (hadPrevious ? ", previous file" : ", new file"));
       ScratchFolder folder;
@@ -317,6 +319,225 @@ TEST(PictureFile, TakenTemporaryNameIsPassedOver) {
   EXPECT_EQ(fs.Calls(Op::kCreateFile), 3);
   EXPECT_EQ(ReadHostFile(folder.Host() / "x.jpg"), jpeg);
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"x.jpg"});
+}
+
+// The file that waits for a restart to replace a held file has one name per file, whatever
+// the spelling of its path, and that name is neither a temporary file's (which a run's folder
+// preparation deletes) nor a product file's.
+TEST(PictureFile, TheFileKeptForARestartHasOneNamePerFile) {
+  const std::string kept = RestartPathOf("d:\\vexon7\\btn\\frentedecaixa\\cliente1.bmp");
+  const std::string prefix = "d:\\vexon7\\btn\\frentedecaixa\\";
+  ASSERT_TRUE(kept.starts_with(prefix)) << kept;
+  const std::string name = kept.substr(prefix.size());
+  EXPECT_TRUE(IsRestartName(name)) << name;
+  EXPECT_FALSE(IsTemporaryName(name)) << name;
+  EXPECT_EQ(RestartPathOf("d:\\VEXON7\\btn\\frentedecaixa/Cliente1.BMP"),
+            "d:\\VEXON7\\btn\\frentedecaixa/" + name);
+  EXPECT_NE(RestartPathOf(prefix + "cliente2.bmp"), kept);
+  EXPECT_NE(RestartPathOf(prefix + "cliente1.bmp.bmp"), kept);
+  for (const char* other :
+       {"~instalador-1.tmp", "cliente1.bmp", "~instalador-restart-.new",
+        "~instalador-restart-0123456789abcdeg.new", "~instalador-restart-0123456789abcdef.tmp"})
+    EXPECT_FALSE(IsRestartName(other)) << other;
+  EXPECT_TRUE(IsRestartName("~INSTALADOR-RESTART-0123456789ABCDEF.NEW"));
+}
+
+// A file another program holds open (the replacement fails with a sharing violation): without
+// a policy one attempt and the error says so; with one, tried again after each wait while the
+// file's waits and the run's budget last, then kept beside it for the next restart where the
+// process may have that done. A read-only file is never waited for. Whatever happens, the
+// previous file stays as it was until its replacement, and no temporary file is left.
+TEST(PictureFile, AHeldFileIsWaitedForThenKeptForTheNextRestart) {
+  using Wait = FilesInUse::Wait;
+  const std::vector<Wait> kWaits{Wait(100), Wait(200), Wait(300)};
+  struct Case {
+    const char* name;
+    bool policy;
+    bool mayRestart;
+    platform::SysError code;    // what the replacement of the held file fails with
+    std::size_t releasedAfter;  // the wait after which the holder lets go; 0: never
+    std::vector<int> waited;    // the waits made, in ms
+    const char* error;          // the message after the path, or null: no error
+    bool kept;                  // the new file waits beside the held one
+  };
+  const Case cases[] = {
+      {"plain run",
+       false,
+       true,
+       platform::SysError::kSharingViolation,
+       0,
+       {},
+       "It is in use by another program",
+       false},
+      {"let go during the waits",
+       true,
+       true,
+       platform::SysError::kSharingViolation,
+       2,
+       {100, 200},
+       nullptr,
+       false},
+      {"lock violation, let go",
+       true,
+       true,
+       platform::SysError::kLockViolation,
+       1,
+       {100},
+       nullptr,
+       false},
+      {"held throughout",
+       true,
+       true,
+       platform::SysError::kSharingViolation,
+       0,
+       {100, 200, 300},
+       nullptr,
+       true},
+      {"held, not an administrator",
+       true,
+       false,
+       platform::SysError::kSharingViolation,
+       0,
+       {100, 200, 300},
+       "It is in use by another program; only an administrator can have it replaced at the next "
+       "restart",
+       false},
+      {"read-only",
+       true,
+       true,
+       platform::SysError::kAccessDenied,
+       0,
+       {},
+       "Access is denied",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder folder;
+    platform::PosixFileSystem posix;
+    platform::FaultFileSystem fs(posix);
+    fs.AllowReplaceAtRestart(c.mayRestart);
+    const Bytes previous = MakeJpeg(4, 4), picture = MakeJpeg(8, 8);
+    WriteHostFile(folder.Host() / "cliente1.bmp", previous);
+    const std::string path = folder.Windows() + "\\cliente1.bmp";
+    fs.Hold(path, c.code);
+    std::vector<int> waited;
+    FilesInUse inUse(kWaits, std::chrono::seconds(10), /*atRestart=*/true, [&](Wait wait) {
+      waited.push_back(static_cast<int>(wait.count()));
+      if (waited.size() == c.releasedAfter) fs.Release(path);
+    });
+    Placed placed = Placed::kInPlace;
+    const std::string error = ErrorOf([&] {
+      placed = WriteGraphic(fs, Graphic(picture), path, {}, nullptr, c.policy ? &inUse : nullptr);
+    });
+    EXPECT_EQ(waited, c.waited);
+    EXPECT_EQ(fs.Calls(Op::kMoveReplace), static_cast<int>(c.waited.size()) + 1 + (c.kept ? 1 : 0));
+    const std::string restartName = RestartPathOf(path).substr(folder.Windows().size() + 1);
+    if (c.error != nullptr) {
+      EXPECT_EQ(error, "Cannot create file \"" + fs.FullPath(path) + "\". " + c.error);
+      EXPECT_EQ(ReadHostFile(folder.Host() / "cliente1.bmp"), previous);
+      EXPECT_EQ(folder.Names(), std::vector<std::string>{"cliente1.bmp"});
+      EXPECT_TRUE(fs.PendingAtRestart().empty());
+    } else if (c.kept) {
+      EXPECT_EQ(error, "(no error)");
+      EXPECT_EQ(placed, Placed::kAtRestart);
+      EXPECT_EQ(ReadHostFile(folder.Host() / "cliente1.bmp"), previous);
+      EXPECT_EQ(ReadHostFile(folder.Host() / restartName), picture);
+      std::vector<std::string> names{"cliente1.bmp", restartName};
+      std::sort(names.begin(), names.end());
+      EXPECT_EQ(folder.Names(), names);
+      const auto pending = fs.PendingAtRestart();
+      ASSERT_EQ(pending.size(), 1u);
+      EXPECT_EQ(pending[0].from, fs.FullPath(RestartPathOf(path)));
+      EXPECT_EQ(pending[0].to, fs.FullPath(path));
+      fs.Restart();
+      EXPECT_EQ(ReadHostFile(folder.Host() / "cliente1.bmp"), picture);
+      EXPECT_EQ(folder.Names(), std::vector<std::string>{"cliente1.bmp"});
+    } else {
+      EXPECT_EQ(error, "(no error)");
+      EXPECT_EQ(placed, Placed::kInPlace);
+      EXPECT_EQ(ReadHostFile(folder.Host() / "cliente1.bmp"), picture);
+      EXPECT_EQ(folder.Names(), std::vector<std::string>{"cliente1.bmp"});
+      EXPECT_TRUE(fs.PendingAtRestart().empty());
+    }
+  }
+}
+
+// The waits are bounded for the whole run: once its budget is spent, each held file gets one
+// attempt, so a hundred held files cost the budget, not a hundred times the waits.
+TEST(PictureFile, TheWaitsForHeldFilesShareOneBudget) {
+  using Wait = FilesInUse::Wait;
+  ScratchFolder folder;
+  platform::PosixFileSystem posix;
+  platform::FaultFileSystem fs(posix);
+  fs.AllowReplaceAtRestart(true);
+  int total = 0;
+  std::vector<std::vector<int>> waits;
+  FilesInUse inUse({Wait(100), Wait(200), Wait(300), Wait(500)}, Wait(1000), true, [&](Wait wait) {
+    waits.back().push_back(static_cast<int>(wait.count()));
+    total += static_cast<int>(wait.count());
+  });
+  for (int file = 0; file < 6; ++file) {
+    const std::string name = "held" + std::to_string(file) + ".bmp";
+    WriteHostFile(folder.Host() / name, MakeJpeg(4, 4));
+    fs.Hold(folder.Windows() + "\\" + name);
+    waits.emplace_back();
+    const int movesBefore = fs.Calls(Op::kMoveReplace);
+    EXPECT_EQ(WriteGraphic(fs, Graphic(MakeJpeg(8, 8)), folder.Windows() + "\\" + name, {}, nullptr,
+                           &inUse),
+              Placed::kAtRestart);
+    // Each attempt but the last was followed by a wait; then the move to the kept name.
+    EXPECT_EQ(fs.Calls(Op::kMoveReplace) - movesBefore, static_cast<int>(waits.back().size()) + 2);
+  }
+  EXPECT_EQ(waits, (std::vector<std::vector<int>>{{100, 200, 300}, {100, 200}, {100}, {}, {}, {}}));
+  EXPECT_EQ(total, 1000);
+  EXPECT_EQ(inUse.Waited(), Wait(1000));
+  EXPECT_EQ(fs.PendingAtRestart().size(), 6u);
+}
+
+// A rerun before the restart (a repair) that finds the file still held puts its bytes into the
+// file already waiting for it and asks for no second replacement; one that finds the file free
+// writes it and gives the waiting file the same bytes, so the restart cannot bring back older
+// ones.
+TEST(FileSink, AFileWaitingForARestartIsKeptInStepByLaterRuns) {
+  ScratchFolder folder;
+  platform::PosixFileSystem posix;
+  platform::FaultFileSystem fs(posix);
+  fs.AllowReplaceAtRestart(true);
+  const std::string path = folder.Windows() + "\\cliente1.bmp";
+  const std::string restartName = RestartPathOf(path).substr(folder.Windows().size() + 1);
+  const Bytes previous = MakeJpeg(4, 4), first = MakeJpeg(8, 8), second = MakeJpeg(8, 8, 3);
+  WriteHostFile(folder.Host() / "cliente1.bmp", previous);
+  fs.Hold(path);
+  const auto run = [&](const Bytes& picture, bool repair) {
+    FilesInUse inUse({FilesInUse::Wait(1)}, FilesInUse::Wait(10), true, [](FilesInUse::Wait) {});
+    FileSink sink(fs, repair, &inUse);
+    const forms::TGraphic graphic = Graphic(picture);
+    const WriteOutcome outcome = sink.Write({"tbotoes", "criartabelasgerais", "PairExport",
+                                             "cliente", "Picture1", path, graphic.FileSize()},
+                                            graphic);
+    (void)sink.Settle(true);
+    return outcome;
+  };
+  EXPECT_EQ(run(first, false), WriteOutcome::kAtRestart);
+  EXPECT_EQ(ReadHostFile(folder.Host() / restartName), first);
+  // Still held: the waiting file takes the new bytes; the same entry stands.
+  EXPECT_EQ(run(second, true), WriteOutcome::kAtRestart);
+  EXPECT_EQ(ReadHostFile(folder.Host() / restartName), second);
+  EXPECT_EQ(ReadHostFile(folder.Host() / "cliente1.bmp"), previous);
+  ASSERT_EQ(fs.PendingAtRestart().size(), 1u);
+  // Let go: written in place, and the waiting file given the same bytes.
+  fs.Release(path);
+  EXPECT_EQ(run(first, true), WriteOutcome::kWritten);
+  EXPECT_EQ(ReadHostFile(folder.Host() / "cliente1.bmp"), first);
+  EXPECT_EQ(ReadHostFile(folder.Host() / restartName), first);
+  // A repair finding the file right still gives the waiting file its bytes.
+  WriteHostFile(folder.Host() / restartName, previous);
+  EXPECT_EQ(run(first, true), WriteOutcome::kAlreadyRight);
+  EXPECT_EQ(ReadHostFile(folder.Host() / restartName), first);
+  fs.Restart();
+  EXPECT_EQ(ReadHostFile(folder.Host() / "cliente1.bmp"), first);
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"cliente1.bmp"});
 }
 
 // A real full disk: a 64 KiB tmpfs that cannot hold the picture.

@@ -2,7 +2,8 @@
 // on Windows). Usage: win32_filesystem_check <empty work folder> [links folder [the links
 // folder in another spelling]]. Prints one line per check and a summary; exits 1 when any check
 // fails. With --hold-lock ROOT STOPFILE it holds the installation lock of ROOT instead, until
-// STOPFILE exists.
+// STOPFILE exists; with --hold-file FILE STOPFILE it holds FILE open as a program showing a
+// picture may, sharing reading and writing but not its deletion, until STOPFILE exists.
 //
 // The checks of a confined file system need links below an install root. The program makes
 // junctions itself where the system can (FSCTL_SET_REPARSE_POINT); Wine 8 cannot, but shows a
@@ -680,8 +681,24 @@ int HoldLock(const std::string& root, const std::string& stop) {
   return taken ? 0 : 1;
 }
 
+int HoldFile(const std::string& file, const std::string& stop) {
+  std::wstring wide;
+  platform::Widen(file, wide);
+  const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const bool held = handle != INVALID_HANDLE_VALUE;
+  std::printf("%s\n", held ? "held" : "refused");
+  std::fflush(stdout);
+  platform::Win32FileSystem fs;
+  for (int waited = 0; fs.Inspect(stop).kind == PathKind::kMissing && waited < 600000; waited += 50)
+    Sleep(50);
+  if (held) CloseHandle(handle);
+  return held ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--hold-lock") return HoldLock(argv[2], argv[3]);
+  if (argc == 4 && std::string(argv[1]) == "--hold-file") return HoldFile(argv[2], argv[3]);
   platform::Win32FileSystem fs;
   const std::string dir = argc > 1 ? fs.FullPath(argv[1]) : Cwd(fs);
   std::printf("work folder %s\n", dir.c_str());

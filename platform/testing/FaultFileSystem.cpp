@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/Text.h"
+
 namespace platform {
 
 class FaultFile : public File {
@@ -115,13 +117,62 @@ Status FaultFileSystem::CreateFile(const std::string& path, bool mustBeNew,
   return Status();
 }
 
+void FaultFileSystem::Hold(const std::string& path, SysError code) {
+  const std::lock_guard<std::mutex> hold(mutex_);
+  held_[LowerAscii(FullPath(path))] = code;
+}
+
+void FaultFileSystem::Release(const std::string& path) {
+  const std::lock_guard<std::mutex> hold(mutex_);
+  held_.erase(LowerAscii(FullPath(path)));
+}
+
+std::vector<FaultFileSystem::PendingRename> FaultFileSystem::PendingAtRestart() const {
+  const std::lock_guard<std::mutex> hold(mutex_);
+  return pending_;
+}
+
+void FaultFileSystem::Restart() {
+  std::vector<PendingRename> pending;
+  {
+    const std::lock_guard<std::mutex> hold(mutex_);
+    pending.swap(pending_);
+    held_.clear();  // every program ended
+  }
+  for (const PendingRename& rename : pending)
+    (void)FileSystemWrapper::MoveReplace(rename.from, rename.to);
+}
+
 Status FaultFileSystem::MoveReplace(const std::string& from, const std::string& to) {
   if (Status s = Inject(Op::kMoveReplace, "MoveReplace", from + " -> " + to); !s.ok()) return s;
+  {
+    const std::lock_guard<std::mutex> hold(mutex_);
+    if (auto it = held_.find(LowerAscii(FullPath(to))); it != held_.end()) return Error(it->second);
+  }
   return FileSystemWrapper::MoveReplace(from, to);
+}
+
+Status FaultFileSystem::ReplaceAtRestart(const std::string& from, const std::string& to) {
+  if (Status s = Inject(Op::kReplaceAtRestart, "ReplaceAtRestart", from + " -> " + to); !s.ok())
+    return s;
+  if (!restartAllowed_) return FileSystemWrapper::ReplaceAtRestart(from, to);
+  const PendingRename rename{FullPath(from), FullPath(to)};
+  const std::lock_guard<std::mutex> hold(mutex_);
+  for (const PendingRename& pending : pending_)
+    if (EqualsIgnoreAsciiCase(pending.from, rename.from) &&
+        EqualsIgnoreAsciiCase(pending.to, rename.to))
+      return Status();
+  pending_.push_back(rename);
+  return Status();
 }
 
 Status FaultFileSystem::DeleteFile(const std::string& path) {
   if (Status s = Inject(Op::kDeleteFile, "DeleteFile", path); !s.ok()) return s;
+  {
+    const std::lock_guard<std::mutex> hold(mutex_);
+    if (auto it = held_.find(LowerAscii(FullPath(path))); it != held_.end())
+      return Error(it->second);
+  }
   return FileSystemWrapper::DeleteFile(path);
 }
 

@@ -25,6 +25,7 @@ class FaultFileSystem : public FileSystemWrapper {
     kDeleteFile,
     kFlush,            // File::Flush
     kFlushFileSystem,  // FileSystem::FlushFileSystem
+    kReplaceAtRestart,
   };
 
   using FileSystemWrapper::FileSystemWrapper;
@@ -41,6 +42,24 @@ class FaultFileSystem : public FileSystemWrapper {
   // Once `bytes` bytes have been written in all, every further byte fails with a full disk.
   void DiskFullAfter(std::uint64_t bytes) { capacity_ = bytes; }
 
+  // Another program holds the file at `path` open without delete sharing, as a point-of-sale
+  // program holds a picture it shows: replacing or deleting it fails with `code` (a sharing
+  // violation, as Windows reports it) until Release.
+  void Hold(const std::string& path, SysError code = SysError::kSharingViolation);
+  void Release(const std::string& path);
+  // Whether the process may have files replaced at the next restart (an administrator's). When
+  // it may, ReplaceAtRestart keeps its entries here, as the system keeps its pending renames
+  // (an entry already there for the same two files is not added again); when it may not, the
+  // call goes to the inner file system.
+  void AllowReplaceAtRestart(bool allowed) { restartAllowed_ = allowed; }
+  struct PendingRename {
+    std::string from, to;  // full paths
+  };
+  std::vector<PendingRename> PendingAtRestart() const;
+  // The restart of the computer: every pending entry carried out in order (`from` moved over
+  // `to`, no longer held by anyone), and the list emptied.
+  void Restart();
+
   int Calls(Op op) const;
   // Every path passed to a call, in order, prefixed with the call's name ("CreateFile ...").
   const std::vector<std::string>& Journal() const { return journal_; }
@@ -49,6 +68,8 @@ class FaultFileSystem : public FileSystemWrapper {
   Status CreateDirectory(const std::string& path) override;
   Status CreateFile(const std::string& path, bool mustBeNew, std::unique_ptr<File>& file) override;
   Status MoveReplace(const std::string& from, const std::string& to) override;
+  Status ReplaceAtRestart(const std::string& from, const std::string& to) override;
+  bool MayReplaceAtRestart() override { return restartAllowed_; }
   Status DeleteFile(const std::string& path) override;
   Status FlushFileSystem(const std::string& path) override;
 
@@ -68,6 +89,9 @@ class FaultFileSystem : public FileSystemWrapper {
   std::uint64_t capacity_ = UINT64_MAX;
   std::uint64_t written_ = 0;
   std::vector<std::string> journal_;
+  std::map<std::string, SysError> held_;  // by full path, lower-cased
+  bool restartAllowed_ = false;
+  std::vector<PendingRename> pending_;
 };
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/win32/Win32FileSystem.h"
 
 #include "platform/ReadOnlyFileSystem.h"
+#include "platform/win32/PendingRenames.h"
 #include "platform/win32/Windows.h"
 
 #include <algorithm>
@@ -553,9 +554,48 @@ Status Win32FileSystem::MoveReplace(const std::string& from, const std::string& 
       if (readOnly) return Error(SysError::kAccessDenied);
     }
   }
-  if (!MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_REPLACE_EXISTING))
+  if (!MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    const Status failed = SystemError();
+    // The read-only file was refused above: a plain file that still cannot be replaced is
+    // open in another program that did not share its deletion.
+    if (failed.code() == SysError::kAccessDenied) {
+      const DWORD attributes = GetFileAttributesW(wideTo.c_str());
+      if (attributes != INVALID_FILE_ATTRIBUTES &&
+          !(attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
+        return Error(SysError::kSharingViolation);
+    }
+    return failed;
+  }
+  return Status();
+}
+
+Status Win32FileSystem::ReplaceAtRestart(const std::string& from, const std::string& to) {
+  std::wstring wideFrom, wideTo, fullFrom, fullTo;
+  if (Status s = CheckedPath(from, wideFrom, false); !s.ok()) return s;
+  if (Status s = CheckedPath(to, wideTo, false); !s.ok()) return s;
+  if (!FullPathW(wideFrom, fullFrom) || !FullPathW(wideTo, fullTo)) return SystemError();
+  const std::wstring source = Lower(PendingRenameForm(fullFrom));
+  const std::wstring target = Lower(PendingRenameForm(fullTo));
+  for (const PendingRename& pending : PendingRenames())
+    if (Lower(pending.from) == source && Lower(pending.to) == target) return Status();
+  if (!MoveFileExW(wideFrom.c_str(), wideTo.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_DELAY_UNTIL_REBOOT))
     return SystemError();
   return Status();
+}
+
+bool Win32FileSystem::MayReplaceAtRestart() {
+  SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+  const auto member = [&](BYTE count, DWORD first, DWORD second) {
+    PSID sid = nullptr;
+    BOOL is = FALSE;
+    if (!AllocateAndInitializeSid(&nt, count, first, second, 0, 0, 0, 0, 0, 0, &sid)) return false;
+    if (!CheckTokenMembership(nullptr, sid, &is)) is = FALSE;
+    FreeSid(sid);
+    return is != FALSE;
+  };
+  return member(1, SECURITY_LOCAL_SYSTEM_RID, 0) ||
+         member(2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS);
 }
 
 PathInfo Win32FileSystem::Inspect(const std::string& path) {

@@ -43,7 +43,15 @@ class Win32FileSystem : public FileSystem {
   Status CreateDirectory(const std::string& path) override;
   Status CreateFile(const std::string& path, bool mustBeNew, std::unique_ptr<File>& file) override;
   Status OpenForAppend(const std::string& path, std::unique_ptr<File>& file) override;
+  // A file held open by another program without delete sharing refuses the replacement with
+  // ERROR_ACCESS_DENIED, which Windows also gives for a read-only file: a refusal at a file
+  // that is not read-only is told as the sharing violation it is.
   Status MoveReplace(const std::string& from, const std::string& to) override;
+  // MoveFileExW with MOVEFILE_DELAY_UNTIL_REBOOT, once: an entry of the system's pending renames
+  // (PendingFileRenameOperations) that already moves `from` over `to` is not added again.
+  Status ReplaceAtRestart(const std::string& from, const std::string& to) override;
+  // An administrator (a token with the Administrators group enabled) or LocalSystem.
+  bool MayReplaceAtRestart() override;
   PathInfo Inspect(const std::string& path) override;
   Status Identify(const std::string& path, FileId& id) override;
   Status DeleteFile(const std::string& path) override;

@@ -101,8 +101,16 @@ expect "the root as given is kept before AppSearch" 45 "$(column InstallExecuteS
 expect "RunInstalador's type" 3090 "$(column CustomAction RunInstalador 2)"
 expect "RunInstalador's file" InstaladorExe "$(column CustomAction RunInstalador 3)"
 expect "RunInstalador's command line" \
-  '--silent --repair --wait [INSTALLWAIT] --root "[INSTALLROOT]\." --log "[INSTALLLOG]" [REPORTARGUMENT]' \
+  '--silent --repair --keep-going /RESTARTEXITCODE=0 --wait [INSTALLWAIT] --root "[INSTALLROOT]\." --log "[INSTALLLOG]" [REPORTARGUMENT]' \
   "$(column CustomAction RunInstalador 4)"
+# The restart a run needs is asked for after the installation, by the package's DLL: type 65 =
+# 1 (a DLL in the Binary table) + 64 (its result ignored: it never fails the installation);
+# immediate, since only an immediate action may ask for a restart.
+expect "AskForARestart's type" 65 "$(column CustomAction AskForARestart 2)"
+expect "AskForARestart's DLL" InstaladorActions "$(column CustomAction AskForARestart 3)"
+expect "AskForARestart's entry point" AskForARestartWhenFilesWait "$(column CustomAction AskForARestart 4)"
+[ -n "$(row Binary InstaladorActions)" ] && pass "the DLL is in the Binary table" ||
+  fail "Binary: $(msiinfo export "$msi" Binary | tail -n +4)"
 for action in UseRememberedInstallRoot UseRememberedInstallRoot64 DefaultInstallRoot; do
   type=$(column CustomAction "$action" 2)
   ((((${type:-0}) & 63) == 51)) && pass "$action sets a property (type $type)" ||
@@ -148,7 +156,10 @@ in_order() {
   pass "$table: $* in this order"
 }
 in_order InstallExecuteSequence AppSearch UseRememberedInstallRoot UseRememberedInstallRoot64 \
-  DefaultInstallRoot InstallInitialize InstallFiles WriteRegistryValues RunInstalador InstallFinalize
+  DefaultInstallRoot InstallInitialize InstallFiles WriteRegistryValues RunInstalador InstallFinalize \
+  AskForARestart
+expect "AskForARestart's condition (never on removal)" 'NOT REMOVE' \
+  "$(column InstallExecuteSequence AskForARestart 2)"
 in_order InstallUISequence AppSearch UseRememberedInstallRoot UseRememberedInstallRoot64 \
   DefaultInstallRoot ExecuteAction
 expect "RunInstalador's condition (never on removal)" 'NOT REMOVE' \
@@ -181,7 +192,7 @@ in_order InstallExecuteSequence FindRelatedProducts LaunchConditions RemoveExist
 # --- A new version needs a new ProductCode ------------------------------------------------------
 out=$(cmake -DWIXL="$(command -v wixl)" -DMSIINFO="$(command -v msiinfo)" \
   -DMSIBUILD="$(command -v msibuild)" -DWXS="$wxs" -DEXE="$exe" -DICON="$icon" \
-  -DVERSION=99.0.0 -DFILE_VERSION=99.0.0.0 -DARCH=x86 -DOUT="$work/other.msi" -P "$msi_cmake" 2>&1)
+  -DACTIONS="$(dirname "$msi")/instalador-actions.dll" -DVERSION=99.0.0 -DFILE_VERSION=99.0.0.0 -DARCH=x86 -DOUT="$work/other.msi" -P "$msi_cmake" 2>&1)
 rc=$?
 [ $rc -ne 0 ] && grep -q 'give this version a new ProductCode' <<<"$out" && [ ! -e "$work/other.msi" ] &&
   [ ! -e "$work/other.msi.partial" ] &&

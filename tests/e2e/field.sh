@@ -230,6 +230,24 @@ report_says "the report names the failed file, its picture and why" "$work/stopp
   "len(r['failures'])==1 and r['failures'][0]['file'].lower().endswith('\\\\btn\\\\beauty\\\\ajuste1.bmp') and r['failures'][0]['picture'].startswith('tbotoes ') and 'Access is denied' in r['failures'][0]['reason']"
 report_says "the report's sheets say how each ended" "$work/stopped.json" \
   "[s['state'] for s in r['sheets']]==['stopped','not run','not run','not run','not run'] and r['sheets'][0]['not_attempted']==$(($(planned_in tbotoes) - at)) and all(s.get('why') for s in r['sheets'])"
+# The same read-only picture with --keep-going: it fails alone, every other file is written,
+# every sheet runs to its end, the exit code is 1, and the marker file stays; once it can be
+# written, the next such run ends with 0 and deletes the marker.
+chmod a-w "$root/btn/beauty/ajuste1.bmp"
+mkdir -p "$root/txt" && echo x >"$root/txt/pict.txt"
+run_from "$root" /VERYSILENT /KEEPGOING "/REPORT=$work/kept.json" --log "$work/r5.log"
+chmod u+w "$root/btn/beauty/ajuste1.bmp"
+expect_status "--keep-going with a read-only picture" 1 "$STATUS"
+expect_in "--keep-going: every file but the one written" "$work/r5.log" "end: $PLANNED planned, $((PLANNED - 1)) written, 0 already right, 1 failed, 0 not attempted, "
+expect_in "--keep-going: the failed file has its line" "$work/r5.log" "file failed: Cannot create file \"z:${root//\//\\}\\btn\\beauty\\ajuste1.bmp\". Access is denied (picture tbotoes "
+expect_in "--keep-going: the sheet's error on stderr counts its failed files" "$work/err.txt" "1 file of sheet tbotoes could not be written: Cannot create file"
+report_says "--keep-going: every sheet ran to its end" "$work/kept.json" \
+  "[s['state'] for s in r['sheets']]==['done']*5 and r['failed']==1 and r['written']==$((PLANNED - 1)) and r['not_attempted']==0 and r['exit_code']==1"
+[ -f "$root/txt/pict.txt" ] && pass "--keep-going with a failure keeps the marker file" || fail "the marker file was deleted"
+run_from "$root" --silent --keep-going --repair --log "$work/r5.log"
+expect_status "--keep-going once the picture can be written" 0 "$STATUS"
+[ -f "$root/txt/pict.txt" ] && fail "the marker file stayed after a complete run" || pass "a complete --keep-going run deletes the marker file"
+
 # Refused before writing anything: still a report, everything not attempted.
 run_from "$work" --silent --root "$work/missing/vexon7" --report "$work/refused.json"
 expect_status "a refused run with --report" 1 "$STATUS"

@@ -34,6 +34,8 @@ for file in "$@"; do
 done
 [ $# -eq 8 ] || { echo "FAIL: usage: msi_run.sh MSI EXE CHECK_EXE NATIVE WXS MSI_CMAKE ICON X64_WXS"; exit 1; }
 msi=$(realpath "$1")
+# The package's custom action DLL, built beside it (for the packages built here).
+actions=$(dirname "$msi")/instalador-actions.dll
 exe=$(realpath "$2")
 check=$(realpath "$3")
 native=$(realpath "$4")
@@ -114,8 +116,8 @@ fi
   fail "remembered root: 32-bit view '$(registry_root 32)', 64-bit view '$(registry_root 64)'"
 expect_native_tree "installed by the package on d:\\vexon7" "$d/vexon7"
 expect_dirs "installed by the package on d:\\vexon7" "$d" vexon7 $(btn_tree vexon7)
-grep -q ' start: .*arguments --silent --repair --wait 300 --root d:\\vexon7\\\. --log C:\\windows\\Temp\\instalador.log, ' "$program_log" &&
-  pass "the program ran with --silent --repair --wait 300 --root d:\\vexon7\\. --log C:\\windows\\Temp\\instalador.log" ||
+grep -q ' start: .*arguments --silent --repair --keep-going /RESTARTEXITCODE=0 --wait 300 --root d:\\vexon7\\\. --log C:\\windows\\Temp\\instalador.log, ' "$program_log" &&
+  pass "the program ran with --silent --repair --keep-going /RESTARTEXITCODE=0 --wait 300 --root d:\\vexon7\\. --log C:\\windows\\Temp\\instalador.log" ||
   fail "the program's start: $(grep ' start:' "$program_log" 2>/dev/null | tail -1)"
 grep -q " end: $PLANNED planned, $PLANNED written, 0 already right, 0 failed, 0 not attempted, .* exit code 0\$" <<<"$(last_end)" &&
   pass "C:\\windows\\Temp\\instalador.log ends with the summary" || fail "log: $(last_end)"
@@ -154,6 +156,30 @@ if [ "$(stat -c %s "$d/vexon7/btn/erp/cliente1.bmp")" = "$(stat -c %s "$work/nat
 else
   fail "the repair left erp\\cliente1.bmp at $(stat -c %s "$d/vexon7/btn/erp/cliente1.bmp") bytes"
 fi
+
+# --- A picture the point-of-sale program holds open: the repair's program leaves its new file for
+# the next restart and succeeds, and the package asks for the restart (3010) ----------------------
+printf 'changed' >"$d/vexon7/btn/frentedecaixa/cliente1.bmp"
+hold_file "$d" 'd:\vexon7\btn\frentedecaixa\cliente1.bmp' && pass "a program holds frentedecaixa\\cliente1.bmp open" ||
+  fail "the file could not be held: $(cat "$work/hold-file.txt")"
+msiexec held-repair /i "{$product_code}" REINSTALL=ALL REINSTALLMODE=omus REBOOT=ReallySuppress /qn
+expect_status "the repair with a held picture (restart needed)" 3010 "$STATUS"
+grep -q " end: $PLANNED planned, 0 written, $((PLANNED - 1)) already right, 0 failed, 1 at restart, 0 not attempted, .* exit code 0\$" <<<"$(last_end)" &&
+  pass "the program counted the held file at restart and ended with 0 (/RESTARTEXITCODE=0)" ||
+  fail "log: $(last_end)"
+tr -d '\0\r' <"$work/held-repair.log" | grep -q 'instalador: 1 file(s) under .* wait for the next restart to take their place; a restart is asked for' &&
+  pass "Windows Installer's log says why the restart is asked for" ||
+  fail "no word of the restart in the verbose log: $(tr -d '\0\r' <"$work/held-repair.log" | grep -i 'instalador:' | head -3)"
+pending_renames | grep -qi 'frentedecaixa\\cliente1.bmp$' && pass "the rename waits in the registry" ||
+  fail "pending renames: $(pending_renames)"
+# The holder ends and the machine restarts: the rename is done, the tree complete, and a repair
+# with nothing held asks for no restart.
+release_file
+restart_windows
+[ -z "$(pending_renames)" ] && expect_native_tree "after the restart" "$d/vexon7" ||
+  fail "still pending after the restart: $(pending_renames)"
+msiexec calm-repair /i "{$product_code}" REINSTALL=ALL REINSTALLMODE=omus REBOOT=ReallySuppress /qn
+expect_status "a repair with nothing held (no restart)" 0 "$STATUS"
 
 # --- Removed: the program goes, the pictures stay -----------------------------------------------
 runs=$(log_starts)

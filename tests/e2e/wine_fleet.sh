@@ -3,13 +3,16 @@
 # the report of a run that stops in its first sheet, a --repair that writes nothing over an
 # intact tree and only the damaged file over a damaged one, and two runs on one root that wait
 # for each other.
-# Usage: wine_fleet.sh <instalador.exe> <native instalador>
+# A picture another program holds open, with /KEEPGOING: waited for, kept beside it and replaced
+# at the next restart (Wine's wineboot -r), exit code 3010.
+# Usage: wine_fleet.sh <instalador.exe> <native instalador> <win32_filesystem_check.exe>
 set -u
 . "$(dirname "$0")/tree_checks.sh"
 . "$(dirname "$0")/wine_prefix.sh"
 
 exe=$(realpath "$1")
 native=$(realpath "$2")
+check=$(realpath "$3")
 . "$(dirname "$0")/../harness.sh"
 new_work_dir
 read_plan "$native"
@@ -109,5 +112,52 @@ waited=$(cat "$work/d/wait-a.log" "$work/d/wait-b.log" | tr -d '\r' | grep -c ' 
   fail "$waited runs say they waited"
 diff -r "$work/native/vexon7/btn" "$root/btn" >/dev/null && [ ! -e "$root/~instalador.lock" ] &&
   pass "the two runs leave the native tree and no lock file" || fail "the tree after two waiting runs"
+
+# --- a picture another program holds open (as the point-of-sale program holds the one it shows),
+# with /KEEPGOING: waited for, then kept beside it for the next restart; exit code 3010 ---
+# run_batch <args...>: instalador.exe from a batch file in D:\, so that its whole exit code is
+# read (bash sees 8 bits of it); sets STATUS.
+run_batch() {
+  printf '@echo off\r\n"%s" %s\r\necho exit=%%ERRORLEVEL%%\r\n' "$(winepath -w "$exe")" "$*" >"$work/d/run.bat"
+  (cd "$work/d" && wine cmd /c 'd:\run.bat' </dev/null >"$work/out.txt" 2>&1)
+  STATUS=$(batch_status "$work/out.txt")
+}
+held=$root/btn/frentedecaixa/cliente1.bmp
+mkdir -p "$root/txt" && echo x >"$root/txt/pict.txt"
+echo old >"$held"
+hold_file "$work/d" 'd:\vexon7\btn\frentedecaixa\cliente1.bmp' && pass "a program holds frentedecaixa\\cliente1.bmp open" ||
+  fail "the file could not be held: $(cat "$work/hold-file.txt")"
+run_batch /VERYSILENT /KEEPGOING '/DIR=d:\vexon7' '/LOG=d:\held.log' '/REPORT=d:\held.json'
+expect_status "/KEEPGOING with a held picture" 3010 "$STATUS"
+tr -d '\r' <"$work/d/held.log" | tail -1 |
+  grep -q " end: $PLANNED planned, $((PLANNED - 1)) written, 0 already right, 0 failed, 1 at restart, 0 not attempted, .* exit code 3010\$" &&
+  pass "the summary counts the held file at restart" || fail "log: $(tail -1 "$work/d/held.log")"
+tr -d '\r' <"$work/d/held.log" | grep -q '] file at restart: d:\\vexon7\\btn\\frentedecaixa\\cliente1.bmp (picture tbotoes .*): in use by another program; the new file waits as d:\\vexon7\\btn\\frentedecaixa\\~instalador-restart-[0-9a-f]*.new and takes its place at the next restart' &&
+  pass "the log names the held file and where its new file waits" || fail "no 'file at restart' line: $(grep -i restart "$work/d/held.log")"
+report_says "the report lists the file at restart" "$work/d/held.json" \
+  "r['at_restart']==1 and r['failed']==0 and r['at_restart_files'][0].lower().endswith('\\\\frentedecaixa\\\\cliente1.bmp') and r['exit_code']==3010"
+kept=$(ls "$root/btn/frentedecaixa/" | grep '^~instalador-restart-[0-9a-f]\{16\}\.new$')
+[ -n "$kept" ] && cmp -s "$root/btn/frentedecaixa/$kept" "$work/native/vexon7/btn/frentedecaixa/cliente1.bmp" &&
+  [ "$(cat "$held")" = old ] && pass "the new file waits whole beside the held one, which is untouched" ||
+  fail "kept file '$kept', held file: $(head -c 20 "$held")"
+pending_renames >"$work/pending.txt"
+grep -qi "frentedecaixa\\\\$kept\$" "$work/pending.txt" && grep -qi 'frentedecaixa\\cliente1.bmp$' "$work/pending.txt" &&
+  pass "the rename is pending in the registry" || fail "pending renames: $(cat "$work/pending.txt")"
+[ -f "$root/txt/pict.txt" ] && pass "a run with a file at restart keeps the marker file" || fail "the marker file was deleted"
+# A repair before the restart (the MSI's, whose /RESTARTEXITCODE=0 makes it a success): the file
+# still held, the kept file neither deleted nor doubled.
+run_batch /VERYSILENT /REPAIR /KEEPGOING /RESTARTEXITCODE=0 '/DIR=d:\vexon7' '/LOG=d:\held.log'
+expect_status "/REPAIR /KEEPGOING /RESTARTEXITCODE=0 with the picture still held" 0 "$STATUS"
+[ -f "$root/btn/frentedecaixa/$kept" ] && pass "a rerun before the restart keeps the kept file" || fail "the rerun deleted $kept"
+[ "$(pending_renames | grep -ci "$kept")" = 1 ] && pass "a rerun adds no second pending rename" ||
+  fail "pending renames after the rerun: $(pending_renames)"
+# The holder ends, the machine restarts: the rename is done.
+release_file
+restart_windows
+[ -z "$(pending_renames)" ] && pass "the restart carried the pending rename out" || fail "still pending: $(pending_renames)"
+cmp -s "$held" "$work/native/vexon7/btn/frentedecaixa/cliente1.bmp" && [ ! -e "$root/btn/frentedecaixa/$kept" ] &&
+  pass "after the restart the new file is in place" || fail "after the restart: $(ls "$root/btn/frentedecaixa" | grep -c restart) kept files left"
+run_wine --verify '--root=d:\vexon7'
+expect_status "--verify after the restart" 0 "$STATUS"
 
 exit $FAILED

@@ -114,6 +114,37 @@ release_root_lock() {
   wait "$HOLDER"
 }
 
+# hold_file <host folder of drive D:> <Windows path of a file>: the Win32 check program ($check)
+# holds the file open as a program showing it may (reading and writing shared, its deletion
+# not), in the background, until release_file. Fails when the file could not be held.
+hold_file() {
+  HOLD_FILE_DRIVE=$1
+  rm -f "$HOLD_FILE_DRIVE/stop-holding"
+  (cd "$HOLD_FILE_DRIVE" && exec wine "$check" --hold-file "$2" 'd:\stop-holding' >"$work/hold-file.txt" 2>&1) &
+  FILE_HOLDER=$!
+  for _ in $(seq 1 "$(scaled 200)"); do grep -q held "$work/hold-file.txt" 2>/dev/null && break; sleep 0.1; done
+  grep -q '^held' "$work/hold-file.txt"
+}
+release_file() {
+  touch "$HOLD_FILE_DRIVE/stop-holding"
+  wait "$FILE_HOLDER"
+}
+
+# pending_renames: the prefix's renames waiting for the next restart
+# (PendingFileRenameOperations), one path a line.
+pending_renames() {
+  wine reg query 'HKLM\System\CurrentControlSet\Control\Session Manager' /v PendingFileRenameOperations 2>/dev/null |
+    tr -d '\r' | sed -n 's/.*REG_MULTI_SZ *//p' | sed 's/\\0/\n/g' | grep .
+}
+
+# restart_windows: the prefix's machine restarts: every program of it ends (wineserver -k),
+# and wineboot -r does what a restart does, the pending renames among it.
+restart_windows() {
+  wineserver -k 2>/dev/null
+  wineboot -r >/dev/null 2>&1
+  wineserver -w
+}
+
 # msiexec <log name> <arguments, as typed at a Windows prompt>: runs msiexec from a batch file
 # in C:\windows\system32, with a verbose log in $work/<log name>.log; sets STATUS. msiexec is
 # started with "start /wait" (it may return before the installation ends otherwise), and its
@@ -137,12 +168,13 @@ msiexec() {
   done
 }
 
-# build_msi <out> <wxs> <version> <file version> <arch>: a package of $exe and $icon built from
-# <wxs> by cmake/Msi.cmake ($msi_cmake) as the build makes it; the build's output is shown when
-# it fails.
+# build_msi <out> <wxs> <version> <file version> <arch>: a package of $exe and $icon (and the
+# custom action DLL $actions, when set) built from <wxs> by cmake/Msi.cmake ($msi_cmake) as the
+# build makes it; the build's output is shown when it fails.
 build_msi() {
   cmake -DWIXL="$(command -v wixl)" -DMSIINFO="$(command -v msiinfo)" \
-    -DMSIBUILD="$(command -v msibuild)" -DWXS="$2" -DEXE="$exe" -DICON="$icon" -DVERSION="$3" \
+    -DMSIBUILD="$(command -v msibuild)" -DWXS="$2" -DEXE="$exe" -DICON="$icon" \
+    -DACTIONS="${actions:-}" -DVERSION="$3" \
     -DFILE_VERSION="$4" -DARCH="$5" -DOUT="$1" -P "$msi_cmake" >"$work/build-msi.txt" 2>&1 || {
     sed 's/^/  | /' "$work/build-msi.txt"
     return 1

@@ -363,6 +363,46 @@ for closed in Instalador FormProceda; do
   [ "$runner" = wine ] && wineserver -k 2>/dev/null
 done
 
+echo "== --keep-going with read-only pictures in two sheets: one error box per sheet, at its end"
+root=$work/keep_going/vexon7
+mkdir -p "$root/btn/frentedecaixa" "$root/btn/pet"
+for picture in frentedecaixa/cliente1.bmp frentedecaixa/cliente2.bmp pet/fundo.jpg; do
+  echo old >"$root/btn/$picture"
+  chmod a-w "$root/btn/$picture"
+done
+(cd "$root" && run "$installer" --keep-going --log ../keep_going.log) >"$work/keep_going.out" 2>&1 &
+pid=$!
+boxes=0
+for _ in $(seq "$(scaled 1500)"); do
+  box=$(xdotool search --name "^$title\$" 2>/dev/null | head -1)
+  if [ -n "$box" ]; then
+    boxes=$((boxes + 1))
+    sleep 0.5
+    [ "$boxes" = 1 ] && import -window root "$shots/keep_going_box.png"
+    xdotool windowfocus --sync "$box"
+    xdotool key Return
+    within_10s eval '! xdotool search --name "^$title\$" >/dev/null 2>&1' ||
+      fail "--keep-going: box $boxes was not dismissed"
+    continue
+  fi
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.2
+done
+ends_within_10s "$pid" || fail "--keep-going: the run did not end"
+wait "$pid"
+rc=$?
+log=$(tr -d '\r' <"$work/keep_going/keep_going.log")
+[ "$rc" = 1 ] || fail "--keep-going with failures ended with $rc, not 1"
+[ "$boxes" = 2 ] || fail "--keep-going: $boxes error boxes, one per sheet with failures (2) wanted"
+grep -q '\] error: 2 files of sheet tbotoes could not be written; the first: Cannot create file' <<<"$log" ||
+  fail "--keep-going: no box for tbotoes' two files in the log"
+grep -q '\] error: 1 file of sheet tbotoes1 could not be written: Cannot create file' <<<"$log" ||
+  fail "--keep-going: no box for tbotoes1's file in the log"
+grep -q ' 3 failed, 0 not attempted, .* exit code 1$' <<<"$log" ||
+  fail "--keep-going: the summary: $(tail -1 <<<"$log")"
+[ "$boxes" = 2 ] && [ "$rc" = 1 ] && echo "ok: --keep-going showed one box for each of the 2 sheets with failures"
+[ "$runner" = wine ] && wineserver -k 2>/dev/null
+
 echo "== a run that cannot start, silent"
 root=$work/cannot_start_silent/vexon7
 mkdir -p "$root"
