@@ -293,8 +293,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     error = "--keep-going goes with an installation, not with --list or --verify.";
     return std::nullopt;
   }
-  if (options.report && options.mode == Mode::kList) {
-    error = "--report goes with an installation or --verify, not with --list.";
+  if (options.report && options.mode != Mode::kInstall && options.mode != Mode::kVerify) {
+    error = "--report goes with an installation or --verify, not with --list or --summary.";
     return std::nullopt;
   }
   return options;

@@ -179,6 +179,9 @@ TEST(RunReport, TheResultSaysHowTheRunEnded) {
     int exitCode;
     const char* result;
     const char* error;  // the error's start
+    // The code the run gives the record when it is not the one it ends with: a run that wrote
+    // everything gives 0, and the record ends it with the restart's code.
+    int given = -1;
   };
   const Case cases[] = {
       {"every file written",
@@ -199,13 +202,14 @@ TEST(RunReport, TheResultSaysHowTheRunEnded) {
          WriteAllBut(r, 1);
          r.FileAtRestart(write, "d:\\vexon7\\btn\\x\\~new");
        },
-       3010, "restart needed", "1 file is in use by another program"},
+       3010, "restart needed", "1 file is in use by another program", 0},
       {"a file waits for the restart: the exit code chosen for it",
        [&](RunRecord& r) {
          WriteAllBut(r, 1);
          r.FileAtRestart(write, "d:\\vexon7\\btn\\x\\~new");
+         r.RestartExitCode(0);
        },
-       0, "restart needed", "1 file is in use by another program"},
+       0, "restart needed", "1 file is in use by another program", 0},
       {"a file waits for the restart, another failed",
        [&](RunRecord& r) {
          WriteAllBut(r, 2);
@@ -240,7 +244,7 @@ TEST(RunReport, TheResultSaysHowTheRunEnded) {
     c.run(record);
     // A stop ends the record itself.
     if (c.exitCode != 143) {
-      EXPECT_EQ(record.Finish(c.exitCode), c.exitCode);
+      EXPECT_EQ(record.Finish(c.given >= 0 ? c.given : c.exitCode), c.exitCode);
     }
     const json r = ReadReport(tmp / "r.json");
     ExpectWholeReport(r);
