@@ -343,14 +343,13 @@ int main(int argc, char** argv) {
         !tarOne.Add(Run(onOneCore({"tar", "-xf", tarball.string()}), FreshRoot(work, "t")),
                     "tar -xf on one core", i))
       return 1;
-    if (!before.empty() && !beforeFreshOne.Add(Run(onOneCore({before, "--silent"}),
-                                                   FreshRoot(work, "b")),
-                                               "a fresh earlier installation on one core", i))
+    if (!before.empty() &&
+        !beforeFreshOne.Add(Run(onOneCore({before, "--silent"}), FreshRoot(work, "b")),
+                            "a fresh earlier installation on one core", i))
       return 1;
     const fs::path g = FreshRoot(work, "f");
-    const Outcome one = Run(onOneCore({floor.string(), order.string(), reference.string(),
-                                       g.string()}),
-                            g, floorOut);
+    const Outcome one = Run(
+        onOneCore({floor.string(), order.string(), reference.string(), g.string()}), g, floorOut);
     const auto writtenOne = FloorWrite(floorOut);
     if (one.status != 0 || !writtenOne) {
       std::fprintf(stderr, "the floor on one core, round %d, failed\n", i);

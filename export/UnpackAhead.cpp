@@ -23,7 +23,7 @@ bool Same(const forms::TGraphic& a, const forms::TGraphic& b) {
 class UnpackAhead::Spares {
  public:
   static constexpr std::size_t kMostBuffers = kPicturesAhead + kRemembered;
-  static constexpr std::size_t kMostBytes = 4u << 20;
+  static constexpr std::size_t kMostBytes = 1u << 20;
 
   // A buffer of `size` bytes: the smallest kept one that holds them, or a new one.
   std::unique_ptr<Buffer> Take(std::size_t size) {

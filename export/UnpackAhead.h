@@ -125,7 +125,7 @@ class UnpackAhead {
   // At most this many pictures, or this many bytes beyond the first, are begun ahead of the
   // writer, by all the threads together.
   static constexpr std::size_t kPicturesAhead = 16;
-  static constexpr std::size_t kBytesAhead = 8u << 20;
+  static constexpr std::size_t kBytesAhead = 4u << 20;
 
   const Prepare prepare_;
   const std::shared_ptr<Spares> spares_;

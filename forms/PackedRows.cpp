@@ -61,47 +61,6 @@ class LentContext {
   ZSTD_DCtx* context_ = nullptr;
 };
 
-// The memory of reference rows given back (a sheet's store done with), kept for the next store's
-// rows: a run holds at most two stores' rows at once, so the stores loaded after those reuse
-// memory already faulted in rather than have megabytes zeroed and mapped again. At most one
-// buffer is kept, the larger.
-class SpareRows {
- public:
-  using Rows = std::vector<std::uint8_t>;
-  // Rows of `size` bytes, their content left to be written.
-  static std::shared_ptr<Rows> Take(std::size_t size) {
-    std::unique_ptr<Rows> rows;
-    {
-      const std::lock_guard<std::mutex> hold(Kept().mutex);
-      rows = std::move(Kept().rows);
-    }
-    if (rows == nullptr || rows->capacity() < size) {
-      rows.reset();
-      rows = std::make_unique<Rows>(size);
-    } else {
-      rows->resize(size);
-    }
-    return std::shared_ptr<Rows>(rows.release(), [](Rows* given) { Give(given); });
-  }
-
- private:
-  static void Give(Rows* given) {
-    std::unique_ptr<Rows> rows(given);
-    const std::lock_guard<std::mutex> hold(Kept().mutex);
-    if (Kept().rows == nullptr || Kept().rows->capacity() < rows->capacity())
-      Kept().rows.swap(rows);
-  }
-  struct Store {
-    std::mutex mutex;
-    std::unique_ptr<Rows> rows;
-  };
-  // Never destroyed: rows may be given back while the process ends.
-  static Store& Kept() {
-    static Store* const kept = new Store;
-    return *kept;
-  }
-};
-
 // A dictionary that begins with zstd's dictionary magic would be read as a trained dictionary,
 // not as raw content; the packer never makes one.
 bool LooksTrained(std::span<const std::uint8_t> bytes) {
@@ -148,7 +107,7 @@ std::shared_ptr<const RowDictionary> RowDictionary::Unpack(std::span<const std::
 
 std::shared_ptr<const std::vector<std::uint8_t>> RowDictionary::UnpackRows(
     std::span<const std::uint8_t> packed, std::size_t size, std::string& error) {
-  std::shared_ptr<std::vector<std::uint8_t>> rows = SpareRows::Take(size);
+  auto rows = std::make_shared<std::vector<std::uint8_t>>(size);
   if (UnpackFrame(packed, nullptr, *rows) != UnpackResult::kOk) {
     error = "its reference rows do not unpack";
     return nullptr;
