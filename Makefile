@@ -1,10 +1,11 @@
 # The two commands of the README:
 #   make run   installs what is missing, builds, and runs the installer on a demo install root
 #   make test  installs what is missing, builds native, sanitizer and Windows builds, runs every test
-#   make msi   builds the Windows package build/windows/instalador.msi (see README)
-#   make sign  signs the Windows artefacts with the certificate in VARNEL_SIGN_PFX (see README)
+# and the others, described in docs/building.md:
+#   make msi   builds the Windows package build/windows/instalador.msi
+#   make sign  signs the Windows artefacts with the certificate in VARNEL_SIGN_PFX
 #   make reproducible  after make test (CI runs it): one more Windows build elsewhere gives the
-#              same bytes as build/windows (see README)
+#              same bytes as build/windows
 .PHONY: run test bench deps native windows msi sanitizers sign clean reproducible
 
 DEMO := build/demo/vexon7

@@ -9,8 +9,9 @@ namespace varnel {
 
 namespace {
 
-// Measured with install_vs_tar's slow-close mode; see docs/ARCHITECTURE.md. The bound is 64
-// files waiting and 4 in the hands of each thread.
+// Measured with install_vs_tar's slow-close mode; see
+// docs/design/closing-off-the-writing-thread.md. The bound is 64 files waiting and 4 in the
+// hands of each thread.
 constexpr std::size_t kThreads = 8;
 constexpr std::size_t kMostOpen = 96;
 constexpr std::size_t kBatch = 8;

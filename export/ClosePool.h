@@ -39,9 +39,9 @@ class ClosePool {
     platform::Status status;
   };
 
-  // The run's pool: see "Closing off the writing thread" in docs/ARCHITECTURE.md for how its
-  // threads, bound and batch were chosen; with `mostOpen`, it holds no more files open at once
-  // than that either.
+  // The run's pool: see docs/design/closing-off-the-writing-thread.md for how its threads,
+  // bound and batch were chosen; with `mostOpen`, it holds no more files open at once than
+  // that either.
   ClosePool();
   explicit ClosePool(std::size_t mostOpen);
   // `mostOpen`: files handed over and not yet closed; a batch is at most that many.

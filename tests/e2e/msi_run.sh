@@ -245,7 +245,7 @@ expect_not_installed "after the read-only picture"
 
 # Another installation on the root, held longer than the package waits (INSTALLWAIT): the
 # program's 1618 cannot pass through the package, which fails like any other failure (see
-# README, "The MSI package").
+# docs/administration.md, "The MSI package").
 mkdir -p "$d/busy/vexon7"
 hold_root_lock "$d" 'd:\busy\vexon7'
 msiexec busy /i 'd:\instalador.msi' /qn 'INSTALLROOT=d:\busy\vexon7' INSTALLWAIT=3
