@@ -51,16 +51,6 @@ varnel::RunFacts Facts(const std::vector<std::string>& args, std::string mode) {
           platform::UserName()};
 }
 
-// The mode a refused command line asked for, as far as its words tell.
-std::string RefusedMode(const std::vector<std::string>& args) {
-  varnel::Options asked;
-  for (const std::string& arg : args) {
-    if (arg == "--verify") asked.mode = varnel::Mode::kVerify;
-    if (arg == "--repair" || platform::EqualsIgnoreAsciiCase(arg, "/REPAIR")) asked.repair = true;
-  }
-  return varnel::RunModeName(asked);
-}
-
 // Why a record of the run may not be kept at `path` when the run names `report` and `log`:
 // the report and the log are one file, or it lies in the tree of `root`. Empty when it may.
 std::string RecordRefused(platform::FileSystem& files,
@@ -89,7 +79,7 @@ void RecordRefusal(const std::vector<std::string>& args, const std::string& reas
       varnel::ChooseInstallRoot(*files, varnel::NamedRoot(args), error);
   varnel::RunRecord record(*files, nullptr, VARNEL_VERSION);
   record.NotInstalling();
-  record.SetFacts(Facts(args, RefusedMode(args)));
+  record.SetFacts(Facts(args, varnel::RefusedModeName(args)));
   if (report && RecordRefused(*files, root, *report, "report", report, log).empty())
     record.ReportTo(*report);
   if (log && RecordRefused(*files, root, *log, "log file", report, log).empty() &&

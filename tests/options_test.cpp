@@ -6,9 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
+#include <set>
 
 #include "app/Options.h"
 #include "export/PictureFile.h"
@@ -417,6 +420,96 @@ TEST(Options, ArgumentsAsTheLogRecordsThem) {
   EXPECT_EQ(DescribeArguments({}), "(none)");
   EXPECT_EQ(DescribeArguments({"--silent", "--root", "c:\\Program Files\\x", "say \"hi\"", ""}),
             "--silent --root \"c:\\Program Files\\x\" \"say \\\"hi\\\"\" \"\"");
+}
+
+// The option table is the one list of options: the README's table of options names each of
+// this program's own options and nothing else, and its list of installer switches names every
+// switch the table knows and none it does not.
+TEST(Options, TheReadmeNamesTheOptionsOfTheTable) {
+  std::ifstream in(VARNEL_SOURCE_DIR "/README.md");
+  ASSERT_TRUE(in) << "README.md";
+  std::vector<std::string> section;
+  bool inOptions = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("## ")) inOptions = line == "## Options";
+    if (inOptions) section.push_back(line);
+  }
+  ASSERT_FALSE(section.empty()) << "README.md has no section \"## Options\"";
+  // The table's rows: "| `--root FOLDER` | ...", the option's name first.
+  std::set<std::string> inTable;
+  for (const std::string& line : section) {
+    if (!line.starts_with("| `")) continue;
+    const std::size_t end = line.find_first_of(" `", 3);
+    inTable.insert(line.substr(3, end - 3));
+  }
+  // The switches: every `/NAME` or `/NAME=...` in the text after the table, up to the sentence
+  // that refuses the rest.
+  std::set<std::string> switches;
+  bool afterTable = false;
+  for (const std::string& line : section) {
+    if (line.starts_with("Anything else is refused")) break;
+    if (line.starts_with("| `")) afterTable = true;
+    if (!afterTable || line.starts_with("|")) continue;
+    for (std::size_t at = line.find('`'); at != std::string::npos;) {
+      const std::size_t end = line.find('`', at + 1);
+      if (end == std::string::npos) break;
+      const std::string quoted = line.substr(at + 1, end - at - 1);
+      // A switch is written in capitals ("/tmp" is a folder); "/..." stands for any.
+      if (quoted.size() > 1 && quoted[0] == '/' &&
+          (std::isupper(static_cast<unsigned char>(quoted[1])) || quoted[1] == '?')) {
+        const std::size_t equals = quoted.find('=');
+        switches.insert(equals == std::string::npos ? quoted : quoted.substr(0, equals + 1));
+      }
+      at = line.find('`', end + 1);
+    }
+  }
+  std::set<std::string> own, known;
+  for (const OptionSpec& option : OptionTable()) {
+    if (option.Own()) own.insert(std::string(option.name));
+    for (std::string_view spelling : option.spellings)
+      if (spelling.starts_with('/')) known.insert(std::string(spelling));
+  }
+  // What one names and the other lacks, for the message.
+  const auto lacking = [](const std::set<std::string>& names, const std::set<std::string>& others) {
+    std::string out;
+    for (const std::string& name : names)
+      if (!others.contains(name)) out += " " + name;
+    return out.empty() ? std::string(" (none)") : out;
+  };
+  EXPECT_EQ(inTable, own) << "named by the README only:" << lacking(inTable, own)
+                          << "; by the option table only:" << lacking(own, inTable);
+  EXPECT_EQ(switches, known) << "named by the README only:" << lacking(switches, known)
+                             << "; by the option table only:" << lacking(known, switches);
+}
+
+// --help tells every option of the table: this program's own in its list and its usage lines,
+// the installer switches in its paragraph on them.
+TEST(Options, HelpTellsEveryOptionOfTheTable) {
+  const std::string help = HelpText();
+  const std::string usage = help.substr(0, help.find("\n\n"));
+  for (const OptionSpec& option : OptionTable()) {
+    SCOPED_TRACE(std::string(option.name));
+    if (option.Own()) {
+      EXPECT_NE(usage.find(option.name), std::string::npos) << "in the usage lines";
+      EXPECT_NE(help.find("\n  " + std::string(option.name)), std::string::npos)
+          << "in the list of options";
+      EXPECT_FALSE(option.help.empty());
+    }
+    for (std::string_view spelling : option.spellings) {
+      if (!spelling.starts_with('/')) continue;
+      // "/RESTARTAPPLICATIONS" and its kin are told as "the other ...APPLICATIONS switches".
+      if (spelling.ends_with("APPLICATIONS")) continue;
+      EXPECT_NE(help.find(std::string(spelling)), std::string::npos) << spelling;
+    }
+    // Every spelling is found as this option, and nothing else is.
+    for (std::string_view spelling : option.spellings) {
+      if (!spelling.empty()) {
+        EXPECT_EQ(FindOption(spelling), &option) << spelling;
+      }
+    }
+  }
+  EXPECT_EQ(FindOption("--bogus"), nullptr);
+  EXPECT_EQ(FindOption("/LOADINF=c:\\setup.inf"), nullptr);
 }
 
 // The Windows build's command line, split: a backslash before a closing quote stays, the quote
