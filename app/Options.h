@@ -5,7 +5,9 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace varnel {
@@ -67,6 +69,68 @@ inline constexpr int kExitAnotherInstallation = 1618;
 inline constexpr int kExitAnotherInstallation = 75;
 #endif
 
+// One option of the command line as the table below holds it: how it is spelled, whether it
+// takes a value, what it sets, how --help tells it, and how the log shows it.
+//
+// Spellings are written as the user types them: "--name" (its value, when it takes one, is the
+// next argument or follows "="), "-h" (that word exactly), "/NAME" and "/NAME=" (an installer
+// switch, its name in any letter case; with "=", its value follows it).
+struct OptionSpec {
+  // What giving the option does to the Options.
+  enum class Sets {
+    kSilent,
+    kRepair,
+    kKeepGoing,
+    kRoot,         // the install root, taken as it is
+    kRootCreated,  // the install root, made when missing (/DIR=, /D=)
+    kLog,
+    kReport,
+    kWait,
+    kList,
+    kVerify,
+    kStrict,
+    kSummary,
+    kCsv,
+    kHelp,
+    kVersion,
+    kRestartExitCode,
+    // Nothing: accepted, and named on the log's "ignored:" line besides its "start:" line
+    // (every option is on that one, as given).
+    kIgnored,
+  };
+  // How it takes its value.
+  enum class Value {
+    kNone,
+    kGiven,       // the next argument, or the text after "="; must not be empty
+    kMayBeEmpty,  // the text after "=", or none at all (an empty text)
+    kSeconds,     // a whole number of seconds, 0 to a day
+    kExitCode,    // a whole number from 0 to 65535
+    kRestOfLine,  // the rest of the command line, spaces and all; nothing of ours may follow
+  };
+  // How --help and the administrator's guide name it: "--root", "/DIR=".
+  std::string_view name = {};
+  // What --help shows after the name ("FOLDER"), for an option with a value.
+  std::string_view placeholder = {};
+  // Its spellings (at most eight; the rest are empty).
+  std::string_view spellings[8] = {};
+  Value value = Value::kNone;
+  Sets sets = Sets::kIgnored;
+  // Why a missing or wrong value is refused.
+  std::string_view refusal = {};
+  // For an option of this program's own ("--..."): its lines in --help, broken where --help
+  // breaks them. For an installer's switch: what the paragraph on those switches says of it.
+  std::string_view help = {};
+  // Spelled "--...": one of the options listed in --help and in the administrator's table of
+  // options; else an installer's switch, told in --help's paragraph on them.
+  bool Own() const { return name.starts_with("--"); }
+};
+
+// The command line's options, in the order --help tells them.
+std::span<const OptionSpec> OptionTable();
+
+// The option `word` alone spells, or null.
+const OptionSpec* FindOption(std::string_view word);
+
 // The options, or nothing with `error` set to a message for the user. Arguments after --help
 // or --version are not looked at.
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
@@ -81,6 +145,10 @@ std::optional<std::string> NamedLog(const std::vector<std::string>& args);
 // that root.
 std::optional<std::string> NamedReport(const std::vector<std::string>& args);
 std::optional<std::string> NamedRoot(const std::vector<std::string>& args);
+
+// The mode a refused command line asked for, as far as its words tell (--verify, a repair), as
+// RunModeName names it.
+std::string RefusedModeName(const std::vector<std::string>& args);
 
 // What the report names the run: "install", "repair" or "verify", with " keep-going" after it
 // when --keep-going is on.

@@ -51,16 +51,6 @@ varnel::RunFacts Facts(const std::vector<std::string>& args, std::string mode) {
           platform::UserName()};
 }
 
-// The mode a refused command line asked for, as far as its words tell.
-std::string RefusedMode(const std::vector<std::string>& args) {
-  varnel::Options asked;
-  for (const std::string& arg : args) {
-    if (arg == "--verify") asked.mode = varnel::Mode::kVerify;
-    if (arg == "--repair" || platform::EqualsIgnoreAsciiCase(arg, "/REPAIR")) asked.repair = true;
-  }
-  return varnel::RunModeName(asked);
-}
-
 // Why a record of the run may not be kept at `path` when the run names `report` and `log`:
 // the report and the log are one file, or it lies in the tree of `root`. Empty when it may.
 std::string RecordRefused(platform::FileSystem& files,
@@ -89,7 +79,7 @@ void RecordRefusal(const std::vector<std::string>& args, const std::string& reas
       varnel::ChooseInstallRoot(*files, varnel::NamedRoot(args), error);
   varnel::RunRecord record(*files, nullptr, VARNEL_VERSION);
   record.NotInstalling();
-  record.SetFacts(Facts(args, RefusedMode(args)));
+  record.SetFacts(Facts(args, varnel::RefusedModeName(args)));
   if (report && RecordRefused(*files, root, *report, "report", report, log).empty())
     record.ReportTo(*report);
   if (log && RecordRefused(*files, root, *log, "log file", report, log).empty() &&
@@ -99,30 +89,41 @@ void RecordRefusal(const std::vector<std::string>& args, const std::string& reas
   record.Finish(varnel::kUsageExitCode);
 }
 
-// The program; main below says plainly what escapes it.
-int Run(int argc, char** argv) {
+// What every run of the process does first.
+void PrepareTheProcess() {
   // A closed output pipe loses the progress and messages, never the installation.
   platform::IgnoreBrokenPipes();
   platform::GiveLargeBuffersBack();
   platform::ReserveLittleAddressSpace();
-  const std::vector<std::string> args = platform::CommandLineArguments(argc, argv);
-  std::string error;
-  auto options = varnel::ParseOptions(args, error);
-  if (!options) {
-    platform::UseParentConsole();
-    std::fprintf(stderr, "%s\n", error.c_str());
-    RecordRefusal(args, error);
-    return varnel::kUsageExitCode;
-  }
-  const bool install = options->mode == varnel::Mode::kInstall;
-  // Where nobody could see a window or answer an error box, the run is a silent one.
+}
+
+// A command line that was not understood: said on stderr, left in the log and the report it
+// names, and the usage code returned.
+int RefuseCommandLine(const std::vector<std::string>& args, const std::string& error) {
+  platform::UseParentConsole();
+  std::fprintf(stderr, "%s\n", error.c_str());
+  RecordRefusal(args, error);
+  return varnel::kUsageExitCode;
+}
+
+// Where nobody could see a window or answer an error box, an installation is a silent one:
+// `options` are made so, and the reason returned (empty when the run stays as asked). The
+// parent's console is taken where the run writes its output there.
+std::string GoSilentWhereNobodyWatches(varnel::Options& options) {
+  const bool install = options.mode == varnel::Mode::kInstall;
   std::string unattended;
-  if (install && !options->silent && !platform::InteractiveSession(unattended))
-    options->silent = true;
+  if (install && !options.silent && !platform::InteractiveSession(unattended))
+    options.silent = true;
   else
     unattended.clear();
-  if (!install || options->silent) platform::UseParentConsole();
-  switch (options->mode) {
+  if (!install || options.silent) platform::UseParentConsole();
+  return unattended;
+}
+
+// The modes that answer without an install root, lock, log or window: --help, --version and
+// --summary. Their exit code, or nothing for a run on an install root.
+std::optional<int> AnswerWithoutARoot(const varnel::Options& options) {
+  switch (options.mode) {
     case varnel::Mode::kHelp:
       std::fputs(varnel::HelpText().c_str(), stdout);
       return varnel::kExitDone;
@@ -130,149 +131,183 @@ int Run(int argc, char** argv) {
       std::printf("instalador %s\n%s\n", VARNEL_VERSION, VARNEL_COPYRIGHT);
       return varnel::kExitDone;
     case varnel::Mode::kSummary:
-      // Reads reports only: no install root, lock, log or window.
-      return varnel::Summarize(*platform::MakeNativeFileSystem(), options->summary, options->csv,
+      return varnel::Summarize(*platform::MakeNativeFileSystem(), options.summary, options.csv,
                                stdout, stderr);
     default:
-      break;
+      return std::nullopt;
+  }
+}
+
+// A run on an install root: an installation, --verify or --list. It holds what the run's end
+// and a stop signal share: the record, the gate every picture is written under, the lock on
+// the install root and the picture sinks.
+class RootRun {
+ public:
+  RootRun(const std::vector<std::string>& args, const varnel::Options& options)
+      : args_(args),
+        options_(options),
+        install_(options.mode == varnel::Mode::kInstall),
+        files_(varnel::MakeRunFileSystem()),
+        // A log or report that fails is said once on stderr; the run goes on and ends with an
+        // error.
+        record_(
+            *files_,
+            [](const std::string& text) {
+              std::fprintf(stderr, "%s\n", text.c_str());
+              std::fflush(stderr);
+            },
+            VARNEL_VERSION) {
+    if (!install_) record_.NotInstalling();
+    record_.SetFacts(Facts(args, varnel::RunModeName(options)));
+    // With --keep-going a file another program holds is waited for, then kept for the next
+    // restart; one budget of waiting for the whole run.
+    if (options.keepGoing) inUse_.emplace(varnel::FilesInUse::ForKeepGoing());
+    record_.RestartExitCode(options.restartExitCode);
+    StopOnSignals();
+  }
+  RootRun(const RootRun&) = delete;
+  RootRun& operator=(const RootRun&) = delete;
+
+  // The run, from the choice of its install root to its end; it ends the process.
+  int Run(const std::string& unattended) {
+    OpenScreen();
+    bool rootCreated = false;
+    std::string error;
+    const std::optional<varnel::InstallRoot> root = ChooseRoot(error, rootCreated);
+    if (const std::optional<int> refused = KeepRecords(root)) return *refused;
+    NoteStart(unattended);
+    if (!root) return Refuse(error, varnel::kExitError);
+    record_.Note("install root " + files_->SpelledPath(root->Folder()) +
+                 (rootCreated     ? " (given, and created)"
+                  : options_.root ? " (given)"
+                                  : " (the current folder)"));
+    if (!install_) return CheckOrList(*root);
+    if (const std::optional<int> refused = LockRoot(*root)) return *refused;
+    return Install(*root);
   }
 
-  auto files = varnel::MakeRunFileSystem();
-  // A log or report that fails is said once on stderr; the run goes on and ends with an error.
-  varnel::RunRecord record(
-      *files,
-      [](const std::string& text) {
-        std::fprintf(stderr, "%s\n", text.c_str());
-        std::fflush(stderr);
-      },
-      VARNEL_VERSION);
-  if (!install) record.NotInstalling();
-  record.SetFacts(Facts(args, varnel::RunModeName(*options)));
-  // Held by whoever ends the process (never given back): the run's end, or a stop signal once
-  // the picture in hand is written. Each picture is written holding it.
-  std::mutex gate;
-  platform::RootLock lock;
-  // With --keep-going a file another program holds is waited for, then kept for the next
-  // restart; one budget of waiting for the whole run.
-  std::optional<varnel::FilesInUse> inUse;
-  if (options->keepGoing) inUse.emplace(varnel::FilesInUse::ForKeepGoing());
-  record.RestartExitCode(options->restartExitCode);
-  std::optional<varnel::FileSink> fileSink;
-  std::optional<varnel::GatedSink> gatedSink;
-  // Set by whichever ends the run first: its own end, or a stop signal.
-  std::atomic<bool> ending{false};
+ private:
   // SIGINT, SIGTERM or SIGHUP: the file in hand is finished and the files written are closed,
   // the stop is logged (and reported) and the lock given up as at a normal end, then the
   // process ends by the signal. Once the run's own end has begun (its log lines and report
   // written, which a disk or server that does not answer can hold up), the signal ends the
   // process as it stands: the lock is given up already.
-  platform::StopOnSignals([&](int signal) {
-    if (ending.exchange(true)) return;
-    gate.lock();
-    // The files written so far are closed first; one whose close failed is told and removed.
-    if (fileSink)
-      for (const varnel::FailedClose& failed : fileSink->Settle(/*wait=*/true))
-        record.FileCloseFailed(failed.write, failed.why, failed.removed);
-    record.Stopped(signal, gatedSink ? gatedSink->Finished() : varnel::FinishedWrites{});
-    lock.lock.reset();
-  });
+  void StopOnSignals() {
+    platform::StopOnSignals([this](int signal) {
+      if (ending_.exchange(true)) return;
+      gate_.lock();
+      // The files written so far are closed first; one whose close failed is told and removed.
+      if (fileSink_)
+        for (const varnel::FailedClose& failed : fileSink_->Settle(/*wait=*/true))
+          record_.FileCloseFailed(failed.write, failed.why, failed.removed);
+      record_.Stopped(signal, gatedSink_ ? gatedSink_->Finished() : varnel::FinishedWrites{});
+      lock_.lock.reset();
+    });
+  }
+
   // Ends the run with `code`: the lock given up (its file deleted), then the record's end (the
   // log's last lines, the report, the summary line), then the process. A stop that came first
-  // ends the process itself; the signal thread may still use what main holds.
-  const auto finish = [&](int code) -> int {
-    if (ending.exchange(true))
+  // ends the process itself; the signal thread may still use what the run holds.
+  [[noreturn]] void Finish(int code) {
+    if (ending_.exchange(true))
       for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
-    gate.lock();
-    lock.lock.reset();
-    platform::ExitProcess(record.Finish(code));
-  };
-
-  std::unique_ptr<platform::Screen> screen;
-  if (install) {
-    screen = platform::MakeNativeScreen(/*window=*/!options->silent);
-    // The run ends, on a terminal, with the summary line its log gets.
-    record.SummaryTo([&screen](const std::string& line) { screen->ShowSummary(line); });
+    gate_.lock();
+    lock_.lock.reset();
+    platform::ExitProcess(record_.Finish(code));
   }
+
+  // An installation shows its window, or the terminal; it ends, on a terminal, with the
+  // summary line its log gets.
+  void OpenScreen() {
+    if (!install_) return;
+    screen_ = platform::MakeNativeScreen(/*window=*/!options_.silent);
+    record_.SummaryTo([this](const std::string& line) { screen_->ShowSummary(line); });
+  }
+
   // A message before the run starts: in the error box of an installation, else on stderr.
-  const auto tell = [&](const std::string& text) {
-    if (screen)
-      screen->ShowError(varnel::kApplicationTitle, text);
+  void Tell(const std::string& text) {
+    if (screen_)
+      screen_->ShowError(varnel::kApplicationTitle, text);
     else
       std::fprintf(stderr, "%s\n", text.c_str());
-  };
-  // A run refused before it starts: said, recorded (the report too) and ended.
-  const auto refuse = [&](const std::string& text, int code) {
-    tell(text);
-    record.RunRefused(text);
-    return finish(code);
-  };
-
-  // The root is chosen before the log is opened, so that a log inside the tree the run writes
-  // is refused before anything is written; a root that cannot be used is still logged.
-  // An installation from a command line of other installers' switches names its root or is
-  // started in the product's folder; and the folder its /DIR= or /D= names is made when missing.
-  const varnel::RootRules rules{
-      .rootOption = varnel::RootOptionName(*options),
-      .currentMustShowProduct = install && options->installerSwitches,
-      .createMissingGiven = install && options->createRoot,
-  };
-  bool rootCreated = false;
-  const std::optional<varnel::InstallRoot> root =
-      varnel::ChooseInstallRoot(*files, options->root, error, rules, &rootCreated);
-  if (root) record.SetRoot(files->FullPath(root->Folder()));
-  // The place the run works in, as the file system spells it, for the log.
-  const std::string rootShown = root ? files->SpelledPath(root->Folder()) : std::string();
-  const std::optional<std::string> logPath =
-      options->log ? std::optional(LogPath(*options->log)) : std::nullopt;
-  if (options->report) {
-    // A report inside the tree, or at the log, is refused, and not written there either (nor
-    // is the log).
-    if (const std::string refused =
-            RecordRefused(*files, root, *options->report, "report", options->report, logPath);
-        !refused.empty())
-      return refuse(refused, varnel::kExitError);
-    record.ReportTo(*options->report);
-    if (root) record.KeepReportOutOf(*root);
-    // From now on the report says this run: "running" until its end replaces it.
-    record.ReportRunning();
   }
-  if (logPath) {
-    const std::string& path = *logPath;
-    if (root) {
-      if (const std::string refused = varnel::RecordPathRefused(*files, *root, path);
+
+  // A run refused before it starts: said, recorded (the report too) and ended.
+  int Refuse(const std::string& text, int code) {
+    Tell(text);
+    record_.RunRefused(text);
+    Finish(code);
+  }
+
+  // The install root, chosen before the log is opened, so that a log inside the tree the run
+  // writes is refused before anything is written; a root that cannot be used is still logged.
+  // An installation from a command line of other installers' switches names its root or is
+  // started in the product's folder; and the folder its /DIR= or /D= names is made when
+  // missing.
+  std::optional<varnel::InstallRoot> ChooseRoot(std::string& error, bool& created) {
+    const varnel::RootRules rules{
+        .rootOption = varnel::RootOptionName(options_),
+        .currentMustShowProduct = install_ && options_.installerSwitches,
+        .createMissingGiven = install_ && options_.createRoot,
+    };
+    std::optional<varnel::InstallRoot> root =
+        varnel::ChooseInstallRoot(*files_, options_.root, error, rules, &created);
+    if (root) record_.SetRoot(files_->FullPath(root->Folder()));
+    if (options_.log) logPath_ = LogPath(*options_.log);
+    return root;
+  }
+
+  // The report and the log, when asked for; a place that cannot be used refuses the run (its
+  // exit code returned).
+  std::optional<int> KeepRecords(const std::optional<varnel::InstallRoot>& root) {
+    if (options_.report) {
+      // A report inside the tree, or at the log, is refused, and not written there either (nor
+      // is the log).
+      if (const std::string refused =
+              RecordRefused(*files_, root, *options_.report, "report", options_.report, logPath_);
           !refused.empty())
-        return refuse(refused, varnel::kExitError);
+        return Refuse(refused, varnel::kExitError);
+      record_.ReportTo(*options_.report);
+      if (root) record_.KeepReportOutOf(*root);
+      // From now on the report says this run: "running" until its end replaces it.
+      record_.ReportRunning();
+    }
+    if (!logPath_) return std::nullopt;
+    const std::string& path = *logPath_;
+    if (root) {
+      if (const std::string refused = varnel::RecordPathRefused(*files_, *root, path);
+          !refused.empty())
+        return Refuse(refused, varnel::kExitError);
     }
     std::string why;
-    if (const platform::Status opened = record.OpenLog(path, &why); !opened.ok()) {
-      if (const std::string cwd = varnel::CurrentFolderUnreadable(*files, path); !cwd.empty())
-        return refuse(cwd + " Nothing was installed.", varnel::kExitError);
-      return refuse("Cannot open the log file \"" + files->FullPath(path) +
+    if (const platform::Status opened = record_.OpenLog(path, &why); !opened.ok()) {
+      if (const std::string cwd = varnel::CurrentFolderUnreadable(*files_, path); !cwd.empty())
+        return Refuse(cwd + " Nothing was installed.", varnel::kExitError);
+      return Refuse("Cannot open the log file \"" + files_->FullPath(path) +
                         "\": " + (why.empty() ? opened.text() : why) + " Nothing was installed.",
                     varnel::kExitError);
     }
+    return std::nullopt;
   }
-  record.Note(StartLine(args));
-  if (!options->ignored.empty())
-    record.Note("ignored: " + varnel::DescribeArguments(options->ignored));
-  if (!unattended.empty()) record.Note("unattended (" + unattended + "): running as --silent");
 
-  if (!root) return refuse(error, varnel::kExitError);
-  record.Note("install root " + rootShown +
-              (rootCreated     ? " (given, and created)"
-               : options->root ? " (given)"
-                               : " (the current folder)"));
+  // The log's first lines: the start, the switches ignored, a run gone silent.
+  void NoteStart(const std::string& unattended) {
+    record_.Note(StartLine(args_));
+    if (!options_.ignored.empty())
+      record_.Note("ignored: " + varnel::DescribeArguments(options_.ignored));
+    if (!unattended.empty()) record_.Note("unattended (" + unattended + "): running as --silent");
+  }
 
   // With --wait, a root another installation holds is waited for until it ends, up to that
   // long (a root on a file server that many workstations install into at log-on). Returns
   // whether it is still held.
-  const auto waitWhileHeld = [&](const std::function<bool()>& held) {
+  bool WaitWhileHeld(const std::function<bool()>& held) {
     if (!held()) return false;
-    if (options->waitSeconds <= 0) return true;
-    record.Note("install root held by another installation: waiting up to " +
-                std::to_string(options->waitSeconds) + " s");
+    if (options_.waitSeconds <= 0) return true;
+    record_.Note("install root held by another installation: waiting up to " +
+                 std::to_string(options_.waitSeconds) + " s");
     const auto begun = std::chrono::steady_clock::now();
-    const auto until = begun + std::chrono::seconds(options->waitSeconds);
+    const auto until = begun + std::chrono::seconds(options_.waitSeconds);
     bool still = true;
     while (still && std::chrono::steady_clock::now() < until) {
       std::this_thread::sleep_for(std::chrono::milliseconds(250));
@@ -280,58 +315,96 @@ int Run(int argc, char** argv) {
     }
     const long waited = static_cast<long>(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count() + 0.5);
-    record.Note(still ? "install root still held after " + std::to_string(waited) + " s"
-                      : "waited " + std::to_string(waited) + " s for the other installation");
+    record_.Note(still ? "install root still held after " + std::to_string(waited) + " s"
+                       : "waited " + std::to_string(waited) + " s for the other installation");
     return still;
-  };
+  }
 
-  // A tree that a run is writing is not compared: it would be reported half written.
-  if (options->mode == varnel::Mode::kVerify &&
-      waitWhileHeld([&] { return platform::InstallRootBusy(root->Folder()); }))
-    return refuse("Another installation is running in " + files->FullPath(root->Folder()) +
-                      ". Nothing was compared; try again when it has ended.",
-                  varnel::kExitAnotherInstallation);
-  if (options->mode == varnel::Mode::kList)
-    return finish(varnel::ListPlan(*files, *root, stdout, stderr));
-  if (!install) {
+  // --verify or --list.
+  int CheckOrList(const varnel::InstallRoot& root) {
+    // A tree that a run is writing is not compared: it would be reported half written.
+    if (options_.mode == varnel::Mode::kVerify &&
+        WaitWhileHeld([&] { return platform::InstallRootBusy(root.Folder()); }))
+      return Refuse("Another installation is running in " + files_->FullPath(root.Folder()) +
+                        ". Nothing was compared; try again when it has ended.",
+                    varnel::kExitAnotherInstallation);
+    if (options_.mode == varnel::Mode::kList)
+      Finish(varnel::ListPlan(*files_, root, stdout, stderr));
     varnel::TreeCheck check;
-    const int code = varnel::VerifyTree(*files, *root, options->strict, stdout, stderr, &check);
+    const int code = varnel::VerifyTree(*files_, root, options_.strict, stdout, stderr, &check);
     // A check that could not be made has nothing to tell.
-    if (check.checked != 0) record.Verified(check);
-    return finish(code);
+    if (check.checked != 0) record_.Verified(check);
+    Finish(code);
   }
 
   // One installation at a time on an install root; a second one writes nothing and asks the
   // deployment tool to try again later. Taken holding the gate, so that a stop meanwhile finds
-  // the lock to give up.
-  waitWhileHeld([&] {
-    const std::lock_guard<std::mutex> hold(gate);
-    lock = platform::LockInstallRoot(root->Folder());
-    return lock.outcome == platform::RootLock::Outcome::kHeld;
-  });
-  if (lock.outcome == platform::RootLock::Outcome::kHeld)
-    return refuse("Another installation is running in " + files->FullPath(root->Folder()) +
-                      ". Nothing was installed; try again when it has ended.",
-                  varnel::kExitAnotherInstallation);
-  // Not locked for another reason: going on could work beside another run.
-  if (lock.outcome != platform::RootLock::Outcome::kTaken) {
-    // An error of the system rather than a refusal of the run: the report says "failed".
-    const std::string text = "Cannot lock the install root " + files->FullPath(root->Folder()) +
-                             ": " + lock.reason + " Nothing was installed.";
-    tell(text);
-    record.ErrorShown(text, "");
-    return finish(varnel::kExitError);
+  // the lock to give up. The exit code of a run that cannot have the lock.
+  std::optional<int> LockRoot(const varnel::InstallRoot& root) {
+    WaitWhileHeld([&] {
+      const std::lock_guard<std::mutex> hold(gate_);
+      lock_ = platform::LockInstallRoot(root.Folder());
+      return lock_.outcome == platform::RootLock::Outcome::kHeld;
+    });
+    if (lock_.outcome == platform::RootLock::Outcome::kHeld)
+      return Refuse("Another installation is running in " + files_->FullPath(root.Folder()) +
+                        ". Nothing was installed; try again when it has ended.",
+                    varnel::kExitAnotherInstallation);
+    // Not locked for another reason: going on could work beside another run.
+    if (lock_.outcome != platform::RootLock::Outcome::kTaken) {
+      // An error of the system rather than a refusal of the run: the report says "failed".
+      const std::string text = "Cannot lock the install root " + files_->FullPath(root.Folder()) +
+                               ": " + lock_.reason + " Nothing was installed.";
+      Tell(text);
+      record_.ErrorShown(text, "");
+      Finish(varnel::kExitError);
+    }
+    return std::nullopt;
   }
-  {
-    const std::lock_guard<std::mutex> hold(gate);
-    fileSink.emplace(*files, options->repair, inUse ? &*inUse : nullptr);
-    gatedSink.emplace(gate, *fileSink);
+
+  // The installation itself; the lock is given up (its file deleted) and the log closed before
+  // the process ends.
+  int Install(const varnel::InstallRoot& root) {
+    {
+      const std::lock_guard<std::mutex> hold(gate_);
+      fileSink_.emplace(*files_, options_.repair, inUse_ ? &*inUse_ : nullptr);
+      gatedSink_.emplace(gate_, *fileSink_);
+    }
+    return varnel::RunInstaller({*files_, root, *screen_, [this](int code) { Finish(code); },
+                                 &*gatedSink_, &record_, options_.repair, options_.keepGoing,
+                                 logPath_ && record_.Logging() ? files_->FullPath(*logPath_) : "",
+                                 inUse_ ? &*inUse_ : nullptr});
   }
-  // The lock is given up (its file deleted) and the log closed before the process ends.
-  return varnel::RunInstaller({*files, *root, *screen, [&](int code) { finish(code); }, &*gatedSink,
-                               &record, options->repair, options->keepGoing,
-                               logPath && record.Logging() ? files->FullPath(*logPath) : "",
-                               inUse ? &*inUse : nullptr});
+
+  const std::vector<std::string>& args_;
+  const varnel::Options options_;
+  const bool install_;
+  std::unique_ptr<platform::FileSystem> files_;
+  varnel::RunRecord record_;
+  // Held by whoever ends the process (never given back): the run's end, or a stop signal once
+  // the picture in hand is written. Each picture is written holding it.
+  std::mutex gate_;
+  platform::RootLock lock_;
+  std::optional<varnel::FilesInUse> inUse_;
+  std::optional<varnel::FileSink> fileSink_;
+  std::optional<varnel::GatedSink> gatedSink_;
+  // Set by whichever ends the run first: its own end, or a stop signal.
+  std::atomic<bool> ending_{false};
+  std::unique_ptr<platform::Screen> screen_;
+  std::optional<std::string> logPath_;
+};
+
+// The program; main below says plainly what escapes it.
+int Run(int argc, char** argv) {
+  PrepareTheProcess();
+  const std::vector<std::string> args = platform::CommandLineArguments(argc, argv);
+  std::string error;
+  std::optional<varnel::Options> options = varnel::ParseOptions(args, error);
+  if (!options) return RefuseCommandLine(args, error);
+  const std::string unattended = GoSilentWhereNobodyWatches(*options);
+  if (const std::optional<int> answered = AnswerWithoutARoot(*options)) return *answered;
+  RootRun run(args, *options);
+  return run.Run(unattended);
 }
 
 }  // namespace

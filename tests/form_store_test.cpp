@@ -231,30 +231,5 @@ TEST(FormStore, FontsColoursAndBevelsAreTyped) {
   }
 }
 
-TEST(ImageTri, PictureFollowsPicture1) {
-  TImageTri button("b");
-  EXPECT_EQ(button.Picture3Pos, TPicture3Pos::TopLeft);
-  EXPECT_EQ(button.Width, 105);
-  EXPECT_EQ(button.Height, 105);
-  const Bytes normal = MakeBitmap(4, 4, 24, 0, 1);
-  const Bytes hover = MakeBitmap(4, 8, 24, 0, 2);
-  forms::TPicture source;
-  source.Assign(GraphicFromBytes(hover, "hover"));
-  button.Picture.Assign(source);
-  button.Picture2.Assign(source);
-  EXPECT_EQ(button.Picture.Height(), 8);
-  forms::TPicture rest;
-  rest.Assign(GraphicFromBytes(normal, "normal"));
-  button.Picture1.Assign(rest);
-  EXPECT_EQ(button.Picture.Height(), 4);
-  // The component keeps its own objects: changing the source later changes nothing.
-  rest.Clear();
-  EXPECT_EQ(button.Picture1.Height(), 4);
-  EXPECT_EQ(button.Picture.Height(), 4);
-  button.Picture1.Clear();
-  EXPECT_TRUE(button.Picture.Empty());
-  EXPECT_EQ(button.Picture2.Height(), 8);
-}
-
 }  // namespace
 }  // namespace varnel

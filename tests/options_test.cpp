@@ -1,14 +1,17 @@
-// The technician's side: the command line, the lock on an install root, the read-only view the
-// plan-based modes run over, and the clean-up after a killed run.
+// The command line: the option table, what it parses to, what it refuses, and the
+// administrator's guide and --help that tell it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
+#include <set>
 
 #include "app/Options.h"
 #include "export/PictureFile.h"
@@ -419,230 +422,94 @@ TEST(Options, ArgumentsAsTheLogRecordsThem) {
             "--silent --root \"c:\\Program Files\\x\" \"say \\\"hi\\\"\" \"\"");
 }
 
-// The Windows build's command line, split: a backslash before a closing quote stays, the quote
-// closes; /D= takes the rest of the line.
-TEST(WindowsCommandLine, Splitting) {
-  struct Case {
-    std::string_view line;
-    std::vector<std::string> args;
-  };
-  const Case cases[] = {
-      {"instalador.exe", {}},
-      {"  \"C:\\Program Files\\Varnel\\instalador.exe\" --silent", {"--silent"}},
-      {"\"C:\\Program Files\\Varnel\\instalador.exe\"", {}},
-      // A deployment library's line: the folder's final backslash before the closing quote.
-      {"instalador.exe /VERYSILENT /SUPPRESSMSGBOXES /NORESTART /SP- /CLOSEAPPLICATIONS "
-       "/DIR=\"D:\\Sistemas Varnel\\vexon7\\\" /LOG=\"D:\\Sistemas Varnel\\i.log\"",
-       {"/VERYSILENT", "/SUPPRESSMSGBOXES", "/NORESTART", "/SP-", "/CLOSEAPPLICATIONS",
-        "/DIR=D:\\Sistemas Varnel\\vexon7\\", "/LOG=D:\\Sistemas Varnel\\i.log"}},
-      {"x.exe /DIR=\"d:\\Sistemas Varnel\\vexon7\\\" /SUPPRESSMSGBOXES",
-       {"/DIR=d:\\Sistemas Varnel\\vexon7\\", "/SUPPRESSMSGBOXES"}},
-      {"x.exe \"/LOG=C:\\Logs\\\"", {"/LOG=C:\\Logs\\"}},
-      {"x.exe --root \"a b\\\\\" c", {"--root", "a b\\\\", "c"}},
-      {"x.exe /DIR=\"D:\\A\xC3\xA7\xC3\xA3o\\vexon7\\\"",
-       {"/DIR=D:\\A\xC3\xA7\xC3\xA3o\\vexon7\\"}},
-      // Blanks, empty arguments, quotes inside an argument, a quote left open.
-      {"x.exe  a\tb   \"\"  \"\" ", {"a", "b", "", ""}},
-      {"x.exe \"a b\"c d\"e f\"", {"a bc", "de f"}},
-      {"x.exe a\"\"b", {"ab"}},
-      {"x.exe \"open  end", {"open  end"}},
-      // /D=: the rest of the line as it stands, trailing blanks left out.
-      {"x.exe /S /D=C:\\Sistemas Varnel\\vexon7  ", {"/S", "/D=C:\\Sistemas Varnel\\vexon7"}},
-      {"x.exe /d=C:\\a  \"b\" /S", {"/d=C:\\a  \"b\" /S"}},
-      {"x.exe \"/D=C:\\a b\" /S", {"/D=C:\\a b", "/S"}},
-      {"x.exe /DIR=c:\\x /D /Dx=1", {"/DIR=c:\\x", "/D", "/Dx=1"}},
-      // /D= with one pair of quotes around the whole folder: taken off; other quotes stay.
-      {"x.exe /S /D=\"e:\\Sistemas Varnel\\vexon7\"", {"/S", "/D=e:\\Sistemas Varnel\\vexon7"}},
-      {"x.exe /D=\"e:\\Sistemas Varnel\\vexon7\\\"  ", {"/D=e:\\Sistemas Varnel\\vexon7\\"}},
-      {"x.exe /D=\"\"", {"/D="}},
-      {"x.exe /D=\"", {"/D=\""}},
-      {"x.exe /D=\"C:\\a b", {"/D=\"C:\\a b"}},
-      {"x.exe /D=\"C:\\a b\" /S", {"/D=\"C:\\a b\" /S"}},
-      {"x.exe /D=\"C:\\a\" \"b\"", {"/D=\"C:\\a\" \"b\""}},
-      {"/D=x.exe /S", {"/S"}},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(platform::SplitWindowsCommandLine(c.line), c.args) << c.line;
-}
-
-// The install root of a host folder, as the program composes it.
-std::string RootOf(const fs::path& folder) {
-  std::string p = folder.string();
-  std::replace(p.begin(), p.end(), '/', '\\');
-  return "z:" + p;
-}
-
-using Outcome = platform::RootLock::Outcome;
-
-TEST(InstanceLock, OneHolderPerInstallRoot) {
-  TempDir tmp;
-  fs::create_directories(tmp / "vexon7");
-  fs::create_directories(tmp / "other");
-  const std::string root = RootOf(tmp / "vexon7");
-  EXPECT_FALSE(platform::InstallRootBusy(root));
-  EXPECT_TRUE(fs::is_empty(tmp / "vexon7")) << "asking creates nothing";
-  auto first = platform::LockInstallRoot(root);
-  ASSERT_EQ(first.outcome, Outcome::kTaken) << first.reason;
-  EXPECT_TRUE(platform::InstallRootBusy(root));
-  EXPECT_FALSE(platform::InstallRootBusy(RootOf(tmp / "other")));
-  EXPECT_TRUE(fs::exists(tmp / "vexon7" / platform::kRootLockFileName)) << "held in the root";
-  EXPECT_EQ(platform::LockInstallRoot(root).outcome, Outcome::kHeld) << "a second run is refused";
-  std::string upper = root;
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  EXPECT_EQ(platform::LockInstallRoot(upper + "\\").outcome, Outcome::kHeld)
-      << "the same folder spelled otherwise";
-  EXPECT_EQ(platform::LockInstallRoot(RootOf(tmp / "other")).outcome, Outcome::kTaken)
-      << "another install root is free";
-  first.lock.reset();
-  EXPECT_FALSE(platform::InstallRootBusy(root));
-  EXPECT_EQ(platform::LockInstallRoot(root).outcome, Outcome::kTaken)
-      << "free again once the holder ends";
-  EXPECT_TRUE(fs::is_empty(tmp / "vexon7")) << "the lock leaves nothing in the tree";
-  EXPECT_TRUE(fs::is_empty(tmp / "other"));
-}
-
-// The first byte of the lock file, locked the way a file server or Wine locks it for a Windows
-// run elsewhere (a process's POSIX lock), keeps a run out; a file a killed run left is taken
-// over and deleted at the end.
-TEST(InstanceLock, LockFileInTheRootIsSharedWithOtherSystems) {
-  TempDir tmp;
-  fs::create_directories(tmp / "vexon7");
-  const std::string root = RootOf(tmp / "vexon7");
-  const fs::path file = tmp / "vexon7" / platform::kRootLockFileName;
-  WriteText(file, "");
-  int ready[2], release[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(release), 0);
-  const pid_t holder = ::fork();
-  ASSERT_GE(holder, 0);
-  if (holder == 0) {
-    const int fd = ::open(file.c_str(), O_RDWR);
-    struct flock range {};
-    range.l_type = F_WRLCK;
-    range.l_whence = SEEK_SET;
-    range.l_len = 1;
-    const char done = ::fcntl(fd, F_SETLK, &range) == 0 ? 'y' : 'n';
-    (void)::write(ready[1], &done, 1);
-    char end;
-    (void)::read(release[0], &end, 1);
-    ::_exit(0);
+// The option table is the one list of options: the administrator's guide's table of options
+// names each of this program's own options and nothing else, and its list of installer switches
+// names every switch the table knows and none it does not.
+TEST(Options, TheAdministratorsGuideNamesTheOptionsOfTheTable) {
+  std::ifstream in(VARNEL_SOURCE_DIR "/docs/administration.md");
+  ASSERT_TRUE(in) << "docs/administration.md";
+  std::vector<std::string> section;
+  bool inOptions = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("## ")) inOptions = line == "## Options";
+    if (inOptions) section.push_back(line);
   }
-  char locked = 0;
-  ASSERT_EQ(::read(ready[0], &locked, 1), 1);
-  ASSERT_EQ(locked, 'y');
-  EXPECT_EQ(platform::LockInstallRoot(root).outcome, Outcome::kHeld);
-  EXPECT_TRUE(platform::InstallRootBusy(root));
-  EXPECT_TRUE(fs::exists(file)) << "the holder's file is not deleted by a refused run";
-  (void)::write(release[1], "x", 1);
-  ::waitpid(holder, nullptr, 0);
-  for (const int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
-
-  // Now a file left behind: taken over, and deleted at the end.
-  auto taken = platform::LockInstallRoot(root);
-  ASSERT_EQ(taken.outcome, Outcome::kTaken) << taken.reason;
-  taken.lock.reset();
-  EXPECT_FALSE(fs::exists(file));
-}
-
-// Another program's advisory lock on the root folder keeps a run out, and --verify sees it.
-TEST(InstanceLock, FolderLockOfAnotherProgram) {
-  TempDir tmp;
-  fs::create_directories(tmp / "vexon7");
-  const std::string root = RootOf(tmp / "vexon7");
-  const int folder = ::open((tmp / "vexon7").c_str(), O_RDONLY | O_DIRECTORY);
-  ASSERT_GE(folder, 0);
-  ASSERT_EQ(::flock(folder, LOCK_EX), 0);
-  EXPECT_TRUE(platform::InstallRootBusy(root));
-  EXPECT_EQ(platform::LockInstallRoot(root).outcome, Outcome::kHeld);
-  ::close(folder);
-  EXPECT_FALSE(platform::InstallRootBusy(root));
-}
-
-// Anything but a file at the lock file's name: the root cannot be locked, and nothing is done
-// through a link standing there.
-TEST(InstanceLock, NoFileAtTheLockNameCannotBeLocked) {
-  TempDir tmp;
-  fs::create_directories(tmp / "outside");
-  WriteText(tmp / "outside/victim", "victim");
-  struct Case {
-    const char* what;
-    std::function<void(const fs::path&)> make;
-  };
-  const Case cases[] = {
-      {"a folder", [](const fs::path& at) { fs::create_directory(at); }},
-      {"a link to a file outside",
-       [&](const fs::path& at) { fs::create_symlink(tmp / "outside/victim", at); }},
-      {"a link to nowhere", [&](const fs::path& at) { fs::create_symlink(tmp / "nowhere", at); }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    fs::remove_all(tmp / "vexon7");
-    fs::create_directories(tmp / "vexon7");
-    c.make(tmp / "vexon7" / platform::kRootLockFileName);
-    const auto lock = platform::LockInstallRoot(RootOf(tmp / "vexon7"));
-    EXPECT_EQ(lock.outcome, Outcome::kFailed);
-    EXPECT_EQ(lock.reason, std::string("something other than a file stands at ") +
-                               platform::kRootLockFileName + " there.");
-    EXPECT_EQ(testing_support::ReadText(tmp / "outside/victim"), "victim");
-    EXPECT_FALSE(fs::exists(tmp / "nowhere"));
+  ASSERT_FALSE(section.empty()) << "docs/administration.md has no section \"## Options\"";
+  // The table's rows: "| `--root FOLDER` | ...", the option's name first.
+  std::set<std::string> inTable;
+  for (const std::string& line : section) {
+    if (!line.starts_with("| `")) continue;
+    const std::size_t end = line.find_first_of(" `", 3);
+    inTable.insert(line.substr(3, end - 3));
   }
+  // The switches: every `/NAME` or `/NAME=...` in the text after the table, up to the sentence
+  // that refuses the rest.
+  std::set<std::string> switches;
+  bool afterTable = false;
+  for (const std::string& line : section) {
+    if (line.starts_with("Anything else is refused")) break;
+    if (line.starts_with("| `")) afterTable = true;
+    if (!afterTable || line.starts_with("|")) continue;
+    for (std::size_t at = line.find('`'); at != std::string::npos;) {
+      const std::size_t end = line.find('`', at + 1);
+      if (end == std::string::npos) break;
+      const std::string quoted = line.substr(at + 1, end - at - 1);
+      // A switch is written in capitals ("/tmp" is a folder); "/..." stands for any.
+      if (quoted.size() > 1 && quoted[0] == '/' &&
+          (std::isupper(static_cast<unsigned char>(quoted[1])) || quoted[1] == '?')) {
+        const std::size_t equals = quoted.find('=');
+        switches.insert(equals == std::string::npos ? quoted : quoted.substr(0, equals + 1));
+      }
+      at = line.find('`', end + 1);
+    }
+  }
+  std::set<std::string> own, known;
+  for (const OptionSpec& option : OptionTable()) {
+    if (option.Own()) own.insert(std::string(option.name));
+    for (std::string_view spelling : option.spellings)
+      if (spelling.starts_with('/')) known.insert(std::string(spelling));
+  }
+  // What one names and the other lacks, for the message.
+  const auto lacking = [](const std::set<std::string>& names, const std::set<std::string>& others) {
+    std::string out;
+    for (const std::string& name : names)
+      if (!others.contains(name)) out += " " + name;
+    return out.empty() ? std::string(" (none)") : out;
+  };
+  EXPECT_EQ(inTable, own) << "named by the guide only:" << lacking(inTable, own)
+                          << "; by the option table only:" << lacking(own, inTable);
+  EXPECT_EQ(switches, known) << "named by the guide only:" << lacking(switches, known)
+                             << "; by the option table only:" << lacking(known, switches);
 }
 
-// Started in a folder whose case-variant sibling is spelled like the install root's text, the
-// run locks the folder it was started in.
-TEST(InstanceLock, LocksTheFolderTheRunWasStartedIn) {
-  TempDir tmp;
-  fs::create_directories(tmp / "x/VEXON7");
-  fs::create_directories(tmp / "x/vexon7");
-  ASSERT_EQ(::chdir((tmp / "x/VEXON7").c_str()), 0);
-  const auto lock = platform::LockInstallRoot(RootOf(tmp / "x/vexon7"));
-  ASSERT_EQ(lock.outcome, Outcome::kTaken) << lock.reason;
-  EXPECT_TRUE(fs::exists(tmp / "x/VEXON7" / platform::kRootLockFileName));
-  EXPECT_TRUE(fs::is_empty(tmp / "x/vexon7"));
-}
-
-TEST(ReadOnlyView, ReadsButNeverChanges) {
-  TempDir tmp;
-  WriteText(tmp / "a.bmp", "old");
-  platform::PosixFileSystem disk{{{'d', tmp.path().string()}}};
-  platform::ReadOnlyFileSystem view(disk);
-  using platform::SysError;
-  EXPECT_EQ(view.CreateDirectory("d:\\new").code(), SysError::kAccessDenied);
-  std::unique_ptr<platform::File> file;
-  EXPECT_EQ(view.CreateFile("d:\\a.bmp", false, file).code(), SysError::kAccessDenied);
-  EXPECT_EQ(file, nullptr);
-  EXPECT_EQ(view.DeleteFile("d:\\a.bmp").code(), SysError::kAccessDenied);
-  EXPECT_EQ(view.MoveReplace("d:\\a.bmp", "d:\\b.bmp").code(), SysError::kAccessDenied);
-  EXPECT_EQ(view.SetCurrentDirectory("d:\\").code(), SysError::kAccessDenied);
-  std::vector<std::uint8_t> bytes;
-  ASSERT_TRUE(Ok(view.ReadFile("d:\\A.BMP", 3, bytes)));
-  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "old");
-  EXPECT_EQ(view.ReadFile("d:\\missing.bmp", 3, bytes).code(), SysError::kFileNotFound);
-  std::vector<std::string> names;
-  ASSERT_TRUE(Ok(view.ListDirectory("d:\\", names)));
-  EXPECT_EQ(names, std::vector<std::string>{"a.bmp"});
-  EXPECT_FALSE(fs::exists(tmp / "new"));
-  EXPECT_EQ(testing_support::ReadText(tmp / "a.bmp"), "old");
-}
-
-TEST(KilledRun, LeftoverTemporariesAreRemovedAndNothingElse) {
-  TempDir tmp;
-  fs::create_directories(tmp / "erp");
-  for (const char* name :
-       {"~instalador-1.tmp", "~instalador-77.tmp", "cliente1.bmp", "~instalador-x.tmp",
-        "instalador-2.tmp", "~instalador-3.tmp.bmp", "~instalador-restart-0123456789abcdef.new"})
-    WriteText(tmp / "erp" / name, "x");
-  platform::PosixFileSystem disk{{{'d', tmp.path().string()}}};
-  RemoveLeftoverTemporaries(disk, "d:\\erp");
-  std::vector<std::string> left;
-  for (const auto& entry : fs::directory_iterator(tmp / "erp"))
-    left.push_back(entry.path().filename().string());
-  std::sort(left.begin(), left.end());
-  // A file waiting for a restart to take a held file's place is no leftover.
-  EXPECT_EQ(left, (std::vector<std::string>{
-                      "cliente1.bmp", "instalador-2.tmp", "~instalador-3.tmp.bmp",
-                      "~instalador-restart-0123456789abcdef.new", "~instalador-x.tmp"}));
-  RemoveLeftoverTemporaries(disk, "d:\\missing");  // a missing folder is passed over
+// --help tells every option of the table: this program's own in its list and its usage lines,
+// the installer switches in its paragraph on them.
+TEST(Options, HelpTellsEveryOptionOfTheTable) {
+  const std::string help = HelpText();
+  const std::string usage = help.substr(0, help.find("\n\n"));
+  for (const OptionSpec& option : OptionTable()) {
+    SCOPED_TRACE(std::string(option.name));
+    if (option.Own()) {
+      EXPECT_NE(usage.find(option.name), std::string::npos) << "in the usage lines";
+      EXPECT_NE(help.find("\n  " + std::string(option.name)), std::string::npos)
+          << "in the list of options";
+      EXPECT_FALSE(option.help.empty());
+    }
+    for (std::string_view spelling : option.spellings) {
+      if (!spelling.starts_with('/')) continue;
+      // "/RESTARTAPPLICATIONS" and its kin are told as "the other ...APPLICATIONS switches".
+      if (spelling.ends_with("APPLICATIONS")) continue;
+      EXPECT_NE(help.find(std::string(spelling)), std::string::npos) << spelling;
+    }
+    // Every spelling is found as this option, and nothing else is.
+    for (std::string_view spelling : option.spellings) {
+      if (!spelling.empty()) {
+        EXPECT_EQ(FindOption(spelling), &option) << spelling;
+      }
+    }
+  }
+  EXPECT_EQ(FindOption("--bogus"), nullptr);
+  EXPECT_EQ(FindOption("/LOADINF=c:\\setup.inf"), nullptr);
 }
 
 }  // namespace

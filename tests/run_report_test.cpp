@@ -420,5 +420,151 @@ TEST(RunReport, TheCheckOfVerifyListsEachDifference) {
   EXPECT_TRUE(lines.back().ends_with(" s, exit code 1")) << lines.back();
 }
 
+// Plants something at the name of each of the first `plants` temporary files the report makes
+// new, just before it is made, as another user could in a folder anyone may write in.
+class PlantingFileSystem : public platform::FileSystemWrapper {
+ public:
+  PlantingFileSystem(platform::FileSystem& target, fs::path drive,
+                     std::function<void(const fs::path&)> plant, int plants)
+      : FileSystemWrapper(target),
+        drive_(std::move(drive)),
+        plant_(std::move(plant)),
+        plants_(plants) {}
+  platform::Status CreateFile(const std::string& path, bool mustBeNew,
+                              std::unique_ptr<platform::File>& file) override {
+    if (path.ends_with(".tmp")) {
+      temporaries.push_back(path);
+      if (planted_++ < plants_) {
+        std::string host = path.substr(3);  // after "d:\"
+        std::replace(host.begin(), host.end(), '\\', '/');
+        plant_(drive_ / host);
+      }
+    }
+    return target().CreateFile(path, mustBeNew, file);
+  }
+  std::vector<std::string> temporaries;  // the names tried
+
+ private:
+  fs::path drive_;
+  std::function<void(const fs::path&)> plant_;
+  int plants_;
+  int planted_ = 0;
+};
+
+// The report's temporary file is made new under a name nobody can guess; whatever stands at a
+// name tried (a link to a private file or leading nowhere, a hard link, a pipe, a file) is not
+// written through, truncated or waited on: another name is tried, a few times, and then the
+// report fails as a report that cannot be written does, the earlier report kept.
+TEST(RunReport, TheTemporaryFileIsNeverWrittenThroughWhatStandsAtItsName) {
+  struct Plant {
+    const char* name;
+    std::function<void(const fs::path& at, const fs::path& victim)> make;
+  };
+  const Plant plants[] = {
+      {"a link to a private file",
+       [](const fs::path& at, const fs::path& victim) { fs::create_symlink(victim, at); }},
+      {"a link leading nowhere",
+       [](const fs::path& at, const fs::path& victim) {
+         fs::create_symlink(victim.parent_path() / "none", at);
+       }},
+      {"a hard link to a private file",
+       [](const fs::path& at, const fs::path& victim) { fs::create_hard_link(victim, at); }},
+      {"a pipe nobody reads",
+       [](const fs::path& at, const fs::path&) { ASSERT_EQ(::mkfifo(at.c_str(), 0666), 0); }},
+      {"a file", [](const fs::path& at, const fs::path&) { WriteText(at, "someone's"); }},
+  };
+  for (const Plant& plant : plants) {
+    for (const int planted : {1, 3, 100}) {
+      SCOPED_TRACE(testing::Message() << plant.name << " at " << planted << " names");
+      TempDir tmp;
+      fs::create_directories(tmp / "drop");
+      fs::create_directories(tmp / "outside");
+      const fs::path victim = tmp / "outside/private";
+      WriteText(victim, "private");
+      ::chmod(victim.c_str(), 0600);
+      WriteText(tmp / "drop/r.json", "earlier report");
+      platform::PosixFileSystem disk{{{'d', tmp.path().string()}}};
+      PlantingFileSystem files(
+          disk, tmp.path(), [&](const fs::path& at) { plant.make(at, victim); }, planted);
+      std::vector<std::string> said;
+      RunRecord record(files, [&](const std::string& text) { said.push_back(text); });
+      record.ReportTo("d:\\drop\\r.json");
+      const int code = record.Finish(0);
+
+      EXPECT_EQ(ReadText(victim), "private");
+      EXPECT_FALSE(fs::exists(fs::symlink_status(tmp / "outside/none")));
+      // Each name tried is another, and none the old guessable one.
+      const auto& names = files.temporaries;
+      ASSERT_FALSE(names.empty());
+      EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
+      for (const std::string& name : names)
+        EXPECT_NE(name, "d:\\drop\\r.json." + std::to_string(platform::ProcessId()) + ".tmp");
+      // Only the planted names are left beside the report.
+      const auto beside = static_cast<std::size_t>(
+          std::distance(fs::directory_iterator(tmp / "drop"), fs::directory_iterator()));
+      if (planted < static_cast<int>(names.size())) {
+        EXPECT_EQ(code, 0);
+        EXPECT_TRUE(said.empty());
+        EXPECT_NE(ReadText(tmp / "drop/r.json").find("\"exit_code\": 0"), std::string::npos);
+        EXPECT_EQ(beside, 1u + planted);
+      } else {
+        EXPECT_EQ(code, 1);
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_NE(said[0].find("r.json\" could not be written: "), std::string::npos) << said[0];
+        EXPECT_EQ(ReadText(tmp / "drop/r.json"), "earlier report");
+        EXPECT_EQ(beside, 1u + names.size());
+      }
+    }
+  }
+}
+
+// Just before the report replaces its name, where that name leads is looked at again: a report
+// whose folder came to be a folder of the tree during the run is not written over a picture.
+TEST(RunReport, AReportWhoseNameCameToLeadIntoTheTreeIsNotWritten) {
+  TempDir tmp;
+  fs::create_directories(tmp / "vexon7/btn/erp");
+  fs::create_directories(tmp / "elsewhere");
+  WriteText(tmp / "vexon7/btn/erp/cliente1.bmp", "picture");
+  fs::create_directory_symlink(tmp / "elsewhere", tmp / "reports");
+  platform::PosixFileSystem files{{{'d', tmp.path().string()}}};
+  const InstallRoot root = InstallRoot::FromDirectory("d:\\vexon7");
+  EXPECT_EQ(RecordPathRefused(files, root, "d:\\reports\\cliente1.bmp", "report"), "");
+  std::vector<std::string> said;
+  RunRecord record(files, [&](const std::string& text) { said.push_back(text); });
+  record.ReportTo("d:\\reports\\cliente1.bmp");
+  record.KeepReportOutOf(root);
+  fs::remove(tmp / "reports");
+  fs::create_directory_symlink(tmp / "vexon7/btn/erp", tmp / "reports");
+  EXPECT_EQ(record.Finish(0), 1);
+  EXPECT_EQ(ReadText(tmp / "vexon7/btn/erp/cliente1.bmp"), "picture");
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NE(said[0].find("could not be written: it is inside the btn folder"), std::string::npos)
+      << said[0];
+  EXPECT_EQ(std::distance(fs::directory_iterator(tmp / "vexon7/btn/erp"), {}), 1);
+}
+
+// A refused command line replaces the report it names: an earlier run's success does not stand
+// for it. Everything was not attempted, for the reason given.
+TEST(RunReport, ARefusedCommandLineReplacesAnEarlierReport) {
+  TempDir tmp;
+  WriteText(tmp / "r.json", "{\"exit_code\": 0}\n");
+  platform::PosixFileSystem files{{{'d', tmp.path().string()}}};
+  RunRecord record(files, nullptr, "9.9.9");
+  record.NotInstalling();
+  record.ReportTo("d:\\r.json");
+  ASSERT_TRUE(record.OpenLog("d:\\run.log").ok());
+  record.Refused("Unknown argument \"/BOGUS\".");
+  EXPECT_EQ(record.Finish(2), 2);
+  const std::string report = ReadText(tmp / "r.json");
+  for (const char* part : {"\"exit_code\": 2\n", "\"written\": 0,", "\"version\": \"9.9.9\"",
+                           "{\"sheet\": \"tbotoes\", \"state\": \"not run\", \"planned\": ",
+                           "\"why\": \"Unknown argument \\\"/BOGUS\\\".\"}"})
+    EXPECT_NE(report.find(part), std::string::npos) << part << "\n" << report;
+  const std::string log = ReadText(tmp / "run.log");
+  EXPECT_NE(log.find("] refused: Unknown argument \"/BOGUS\".\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("] end: "), std::string::npos) << log;
+  EXPECT_EQ(log.find("sheet "), std::string::npos) << log;
+}
+
 }  // namespace
 }  // namespace varnel
