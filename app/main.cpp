@@ -169,11 +169,15 @@ int Run(int argc, char** argv) {
   platform::StopOnSignals([&](int signal) {
     if (ending.exchange(true)) return;
     gate.lock();
-    // The files written so far are closed first; one whose close failed is told and removed.
+    // The files waiting to be put in place are given up (their temporary files deleted) and
+    // those in place counted; the files written so far are closed, and one whose close failed
+    // is told and removed.
+    const varnel::FinishedWrites finished =
+        gatedSink ? gatedSink->StopHolding() : varnel::FinishedWrites{};
     if (fileSink)
       for (const varnel::FailedClose& failed : fileSink->Settle(/*wait=*/true))
         record.FileCloseFailed(failed.write, failed.why, failed.removed);
-    record.Stopped(signal, gatedSink ? gatedSink->Finished() : varnel::FinishedWrites{});
+    record.Stopped(signal, finished);
     lock.lock.reset();
   });
   // Ends the run with `code`: the lock given up (its file deleted), then the record's end (the

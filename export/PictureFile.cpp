@@ -219,15 +219,15 @@ std::span<const std::uint8_t> FileOf(const forms::TGraphic& graphic,
 
 Placed WriteGraphic(platform::FileSystem& fs, const forms::TGraphic& graphic,
                     const std::string& path, std::span<const std::uint8_t> prepared,
-                    std::unique_ptr<platform::File>* leftOpen, FilesInUse* inUse) {
+                    std::unique_ptr<platform::File>* leftOpen, FilesInUse* inUse,
+                    Replacement* staged) {
   prepared = FileOf(graphic, prepared);
   const std::array<Bytes, 1> parts{prepared};
   // A replacement's data is put on the disk before it takes the place of a good file, so a
   // power cut leaves the old file or the new one, never an empty or short one. A new file
   // needs no flush of its own: the run flushes the file system once at its end.
-  const auto writeAll = [&](platform::File& file, bool flush) {
-    platform::Status written = file.WriteParts(parts);
-    if (written.ok() && flush) written = file.Flush();
+  const auto writeAll = [&](platform::File& file) {
+    const platform::Status written = file.WriteParts(parts);
     const platform::Status closed = file.Close();
     return written.ok() ? closed : written;
   };
@@ -249,7 +249,7 @@ Placed WriteGraphic(platform::FileSystem& fs, const forms::TGraphic& graphic,
       *leftOpen = std::move(file);
       return Placed::kInPlace;
     }
-    if (const platform::Status written = writeAll(*file, /*flush=*/false); !written.ok()) {
+    if (const platform::Status written = writeAll(*file); !written.ok()) {
       file.reset();
       (void)fs.DeleteFile(path);
       throw StreamWriteError(written);
@@ -273,11 +273,41 @@ Placed WriteGraphic(platform::FileSystem& fs, const forms::TGraphic& graphic,
     if (!created.Exists() || attempt >= 100) throw CannotCreate(fs, path, created);
   }
 
-  const platform::Status written = writeAll(*file, /*flush=*/true);
-  file.reset();
+  platform::Status written = file->WriteParts(parts);
   if (!written.ok()) {
+    (void)file->Close();
+    file.reset();
     (void)fs.DeleteFile(temporary);
     throw StreamWriteError(written);
+  }
+  Replacement replacement{path, std::move(temporary), std::move(file)};
+  if (staged != nullptr) {
+    *staged = std::move(replacement);
+    return Placed::kStaged;
+  }
+  const platform::Status flushed = replacement.file->Flush();
+  return PlaceReplacement(fs, replacement, flushed, inUse);
+}
+
+std::vector<platform::Status> FlushReplacements(platform::FileSystem& fs,
+                                                std::span<Replacement> replacements) {
+  std::vector<platform::File*> files;
+  files.reserve(replacements.size());
+  for (Replacement& replacement : replacements) files.push_back(replacement.file.get());
+  std::vector<platform::Status> results(files.size());
+  fs.FlushTogether(files, results);
+  return results;
+}
+
+Placed PlaceReplacement(platform::FileSystem& fs, Replacement& replacement,
+                        const platform::Status& flushed, FilesInUse* inUse) {
+  const std::string& path = replacement.path;
+  const std::string& temporary = replacement.temporary;
+  const platform::Status closed = replacement.file->Close();
+  replacement.file.reset();
+  if (const platform::Status& failed = flushed.ok() ? closed : flushed; !failed.ok()) {
+    (void)fs.DeleteFile(temporary);
+    throw StreamWriteError(failed);
   }
   platform::Status moved = fs.MoveReplace(temporary, path);
   // A file another program holds may be let go of soon (a program that showed the picture
@@ -290,6 +320,12 @@ Placed WriteGraphic(platform::FileSystem& fs, const forms::TGraphic& graphic,
     return KeepForRestart(fs, temporary, path, moved);
   (void)fs.DeleteFile(temporary);
   throw CannotCreate(fs, path, moved);
+}
+
+void DropReplacement(platform::FileSystem& fs, Replacement& replacement) {
+  if (replacement.file) (void)replacement.file->Close();
+  replacement.file.reset();
+  (void)fs.DeleteFile(replacement.temporary);
 }
 
 std::string CannotCloseText(platform::FileSystem& fs, const std::string& path,

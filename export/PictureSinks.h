@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <exception>
 #include <memory>
 #include <span>
 #include <string>
@@ -38,6 +40,15 @@ enum class WriteOutcome {
   // Another program held the file open: the new file waits beside it, at RestartPathOf(path),
   // and takes its place at the next restart of the computer.
   kAtRestart,
+  // The write is under way: its outcome comes later from Landed, in the order of the writes.
+  kPending,
+};
+
+// The outcome of a write that came back kPending: what a write gives, or the error it raised.
+struct LandedWrite {
+  PlannedWrite write;
+  WriteOutcome outcome = WriteOutcome::kWritten;
+  std::exception_ptr error;  // set when the write failed
 };
 
 // A write the sink reported written whose file then failed to close (a network share can
@@ -63,6 +74,12 @@ class PictureSink {
     (void)wait;
     return {};
   }
+  // The outcomes of the pending writes known so far, in the order of the writes, each given
+  // once. Outcomes not yet known stay pending; Settle with `wait` makes every one known.
+  virtual std::vector<LandedWrite> Landed() { return {}; }
+  // For a stop: the pending writes whose files are not yet in place are given up, leaving
+  // nothing of theirs behind; their outcomes are never given. Those known stay for Landed.
+  virtual void Abandon() {}
 };
 
 // Writes each picture to its path through a file system, the files of the coming packed
@@ -89,14 +106,47 @@ class PictureSink {
 // from an earlier run (found by its name in the folder, listed at the sink's first write there)
 // is given the bytes of every later write of its file too, so that the restart can never put
 // an older file in place of the one the later run wrote.
+//
+// A file that replaces one standing at its path is written beside it and put in place in a
+// batch (see Replacement): the batch's files are flushed together once it holds kBatchFiles
+// files or kBatchBytes bytes, when a file is made new, when a path of the batch is written
+// again, when a write fails, and at Settle with `wait`; then they are moved into place in the
+// order of the writes. A power cut leaves each file old or new, never broken, and one flush
+// serves the batch. Such a write, and every write after it until the batch has landed, comes
+// back kPending; Landed gives the outcomes in order. A file of the batch that fails (its
+// flush, its close or its move) stops the batch there: the files before it are in place, the
+// temporary files of those after it deleted, and the write about to be made is not made (it
+// comes back kPending and has no outcome) — unless `inUse` is given (a run that goes on past
+// its failures), when the batch's other files still go into place.
 class FileSink : public PictureSink {
  public:
   explicit FileSink(platform::FileSystem& files, bool repair = false, FilesInUse* inUse = nullptr);
+  ~FileSink() override;
   WriteOutcome Write(const PlannedWrite& write, const forms::TGraphic& graphic) override;
   void Coming(const std::vector<ComingWrite>& writes) override;
   std::vector<FailedClose> Settle(bool wait) override;
+  std::vector<LandedWrite> Landed() override;
+  void Abandon() override;
+
+  // The bounds of a batch of replacements: the files it keeps open and the disk space its
+  // temporary files hold at once.
+  static constexpr std::size_t kBatchFiles = 512;
+  static constexpr std::size_t kBatchBytes = std::size_t{32} << 20;
 
  private:
+  // A write whose outcome is not yet given: one known, or a replacement of the batch (`staged`
+  // its index in `batch_`).
+  struct Pending {
+    LandedWrite landed;
+    std::size_t staged = kNotStaged;
+  };
+  static constexpr std::size_t kNotStaged = static_cast<std::size_t>(-1);
+  // Flushes the batch and moves its files into place, in order; false when a failure stopped
+  // it (without `inUse_`), the writes after the failure then dropped.
+  bool Land();
+  // The outcome of a write done now: given back, or queued behind the pending ones.
+  WriteOutcome Done(const PlannedWrite& write, WriteOutcome outcome);
+
   // Takes the failed closes into `failed_`, deleting their files; with `wait`, once every
   // file handed to the pool is closed.
   void Collect(bool wait);
@@ -136,6 +186,11 @@ class FileSink : public PictureSink {
   std::unordered_set<std::string> handedPaths_;
   std::vector<FailedClose> failed_;  // not yet collected by Settle
   FilesInUse* inUse_;
+  std::deque<Pending> pending_;
+  std::vector<Replacement> batch_;  // the replacements written, not yet flushed
+  std::size_t batchBytes_ = 0;
+  std::size_t batchFiles_;                      // kBatchFiles, or fewer where few files may be open
+  std::unordered_set<std::string> batchPaths_;  // their paths (full, folded)
   // The names (folded) of the files waiting for a restart, by folder (full path, folded).
   std::unordered_map<std::string, std::unordered_set<std::string>> waiting_;
 };
@@ -153,6 +208,12 @@ class PlanRecorder : public PictureSink {
   }
   std::vector<FailedClose> Settle(bool wait) override {
     return next_ != nullptr ? next_->Settle(wait) : std::vector<FailedClose>();
+  }
+  std::vector<LandedWrite> Landed() override {
+    return next_ != nullptr ? next_->Landed() : std::vector<LandedWrite>();
+  }
+  void Abandon() override {
+    if (next_ != nullptr) next_->Abandon();
   }
   std::vector<PlannedWrite> plan;
 

@@ -197,6 +197,18 @@ class FileSystem {
   // File::Flush.
   virtual Status FlushFileSystem(const std::string& path) = 0;
 
+  // Puts the data written so far to each of `files` (open files of this file system) on the
+  // disk, as File::Flush does for one, paying for the lot about what one flush costs:
+  // `results[i]` receives files[i]'s outcome (`results` holds as many as `files`). Here each
+  // file is flushed in turn; the Linux file system flushes each file system they lie on once
+  // (syncfs) and asks a file itself only when that reports a failure, so that a failure is
+  // still told for the file it hit; the Windows one issues the files' flushes at once, on
+  // threads of its own.
+  virtual void FlushTogether(std::span<File* const> files, std::span<Status> results) {
+    for (std::size_t i = 0; i < files.size() && i < results.size(); ++i)
+      results[i] = files[i]->Flush();
+  }
+
   // The names in a folder (files and folders, without "." and ".."), in no particular order.
   virtual Status ListDirectory(const std::string& path, std::vector<std::string>& names) = 0;
   // The whole content of a regular file of at most `limit` bytes; an error when any part of it
@@ -240,6 +252,11 @@ class FileSystem {
 
 // Forwards every call to another file system. A file system that changes a few calls of
 // another (a fault injector, a read-only view) derives from it and overrides only those.
+// Flushes each of `files` (File::Flush) on up to `threads` threads at once, `results[i]`
+// receiving files[i]'s outcome: flushes that each wait for the disk wait together.
+void FlushEachAtOnce(std::span<File* const> files, std::span<Status> results,
+                     std::size_t threads);
+
 class FileSystemWrapper : public FileSystem {
  public:
   explicit FileSystemWrapper(FileSystem& target) : target_(target) {}
@@ -272,6 +289,9 @@ class FileSystemWrapper : public FileSystem {
   }
   Status DeleteFile(const std::string& path) override { return target_.DeleteFile(path); }
   Status FlushFileSystem(const std::string& path) override { return target_.FlushFileSystem(path); }
+  void FlushTogether(std::span<File* const> files, std::span<Status> results) override {
+    target_.FlushTogether(files, results);
+  }
   Status ListDirectory(const std::string& path, std::vector<std::string>& names) override {
     return target_.ListDirectory(path, names);
   }

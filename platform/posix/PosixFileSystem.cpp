@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 #include "platform/ReadOnlyFileSystem.h"
 #include "platform/Text.h"
@@ -86,6 +87,7 @@ class PosixFile : public File {
     }
     return Status();
   }
+  int Descriptor() const { return fd_; }
   Status Close() override {
     if (fd_ < 0) return Status();
     const int fd = fd_;
@@ -865,6 +867,30 @@ Status PosixFileSystem::FlushFileSystem(const std::string& path) {
   ::close(fd);
   if (flushed == 0) return Status();
   return error == EIO ? Error(SysError::kWriteFault) : ErrnoError(error, false);
+}
+
+void PosixFileSystem::FlushTogether(std::span<File* const> files, std::span<Status> results) {
+  const std::size_t count = std::min(files.size(), results.size());
+  // The files by the file system they lie on: one syncfs each. A file of another kind, or one
+  // that cannot be looked at, is flushed on its own.
+  std::map<dev_t, std::vector<std::size_t>> byDevice;
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto* ours = dynamic_cast<const PosixFile*>(files[i]);
+    struct stat info {};
+    if (ours != nullptr && ours->Descriptor() >= 0 && ::fstat(ours->Descriptor(), &info) == 0)
+      byDevice[info.st_dev].push_back(i);
+    else
+      results[i] = files[i]->Flush();
+  }
+  for (const auto& [device, members] : byDevice) {
+    const int fd = static_cast<const PosixFile*>(files[members.front()])->Descriptor();
+    int flushed = ::syncfs(fd);
+    while (flushed != 0 && errno == EINTR) flushed = ::syncfs(fd);
+    // A failure may be any file's of that file system since these were opened: each file's own
+    // flush then says whether it was one of these (the kernel keeps a write-back failure for
+    // every file it hit).
+    for (const std::size_t i : members) results[i] = flushed == 0 ? Status() : files[i]->Flush();
+  }
 }
 
 Status PosixFileSystem::ListDirectory(const std::string& path, std::vector<std::string>& names) {

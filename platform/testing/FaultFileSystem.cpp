@@ -24,6 +24,8 @@ class FaultFile : public File {
     return inner_->Flush();
   }
 
+  File& Inner() { return *inner_; }
+
   Status Close() override {
     Status injected = fs_.Inject(FaultFileSystem::Op::kClose, "Close", "");
     if (injected.ok()) {
@@ -179,6 +181,31 @@ Status FaultFileSystem::DeleteFile(const std::string& path) {
 Status FaultFileSystem::FlushFileSystem(const std::string& path) {
   if (Status s = Inject(Op::kFlushFileSystem, "FlushFileSystem", path); !s.ok()) return s;
   return FileSystemWrapper::FlushFileSystem(path);
+}
+
+void FaultFileSystem::FlushTogether(std::span<File* const> files, std::span<Status> results) {
+  const Status together =
+      Inject(Op::kFlushTogether, "FlushTogether", std::to_string(files.size()));
+  // Each file's flush is counted as a Flush too, so that the nth flush fails whichever way it is
+  // asked for; the files that pass on are flushed together below.
+  std::vector<File*> inner;
+  std::vector<std::size_t> at;
+  for (std::size_t i = 0; i < files.size() && i < results.size(); ++i) {
+    auto* ours = dynamic_cast<FaultFile*>(files[i]);
+    if (!together.ok()) {
+      results[i] = together;
+    } else if (ours == nullptr) {
+      results[i] = files[i]->Flush();
+    } else if (Status s = Inject(Op::kFlush, "Flush", ""); !s.ok()) {
+      results[i] = s;
+    } else {
+      inner.push_back(&ours->Inner());
+      at.push_back(i);
+    }
+  }
+  std::vector<Status> flushed(inner.size());
+  FileSystemWrapper::FlushTogether(inner, flushed);
+  for (std::size_t k = 0; k < at.size(); ++k) results[at[k]] = std::move(flushed[k]);
 }
 
 }  // namespace platform

@@ -56,8 +56,14 @@ class Win32FileSystem : public FileSystem {
   Status Identify(const std::string& path, FileId& id) override;
   Status DeleteFile(const std::string& path) override;
   // Does nothing: flushing a volume needs administrator rights; a replaced file is flushed
-  // before it is moved into place instead.
+  // before it is moved into place instead (see FlushTogether).
   Status FlushFileSystem(const std::string&) override { return Status(); }
+  // The files' FlushFileBuffers issued at once, on threads of their own: each waits for the
+  // disk, and waiting together costs about one wait.
+  void FlushTogether(std::span<File* const> files, std::span<Status> results) override {
+    FlushEachAtOnce(files, results, kFlushThreads);
+  }
+  static constexpr std::size_t kFlushThreads = 16;
   Status ListDirectory(const std::string& path, std::vector<std::string>& names) override;
   Status ReadFile(const std::string& path, std::uint64_t limit,
                   std::vector<std::uint8_t>& bytes) override;
