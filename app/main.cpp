@@ -328,7 +328,7 @@ int Run(int argc, char** argv) {
   }
   {
     const std::lock_guard<std::mutex> hold(gate);
-    fileSink.emplace(*files, options->repair, inUse ? &*inUse : nullptr);
+    fileSink.emplace(*files, options->repair, inUse ? &*inUse : nullptr, options->keepGoing);
     gatedSink.emplace(gate, *fileSink);
   }
   // The lock is given up (its file deleted) and the log closed before the process ends.

@@ -18,13 +18,14 @@ std::size_t BatchFiles(std::size_t keepOpen) {
 
 }  // namespace
 
-FileSink::FileSink(platform::FileSystem& files, bool repair, FilesInUse* inUse)
+FileSink::FileSink(platform::FileSystem& files, bool repair, FilesInUse* inUse, bool keepGoing)
     : files_(files),
       repair_(repair),
       ahead_(&PrepareFile),
       closes_(std::max<std::size_t>(
           1, files.FilesToKeepOpen() - BatchFiles(files.FilesToKeepOpen()))),
       inUse_(inUse),
+      keepGoing_(keepGoing),
       batchFiles_(BatchFiles(files.FilesToKeepOpen())) {}
 
 FileSink::~FileSink() {
@@ -58,7 +59,7 @@ bool FileSink::Land() {
     } catch (...) {
       pending.landed.error = std::current_exception();
       // A run that stops at its first failure writes nothing after it.
-      if (inUse_ == nullptr) {
+      if (!keepGoing_) {
         stopped = true;
         stoppedAt = i + 1;
       }

@@ -116,11 +116,12 @@ class PictureSink {
 // back kPending; Landed gives the outcomes in order. A file of the batch that fails (its
 // flush, its close or its move) stops the batch there: the files before it are in place, the
 // temporary files of those after it deleted, and the write about to be made is not made (it
-// comes back kPending and has no outcome) — unless `inUse` is given (a run that goes on past
-// its failures), when the batch's other files still go into place.
+// comes back kPending and has no outcome) — unless the run goes on past its failures
+// (`keepGoing`), when the batch's other files still go into place.
 class FileSink : public PictureSink {
  public:
-  explicit FileSink(platform::FileSystem& files, bool repair = false, FilesInUse* inUse = nullptr);
+  explicit FileSink(platform::FileSystem& files, bool repair = false, FilesInUse* inUse = nullptr,
+                    bool keepGoing = false);
   ~FileSink() override;
   WriteOutcome Write(const PlannedWrite& write, const forms::TGraphic& graphic) override;
   void Coming(const std::vector<ComingWrite>& writes) override;
@@ -142,7 +143,7 @@ class FileSink : public PictureSink {
   };
   static constexpr std::size_t kNotStaged = static_cast<std::size_t>(-1);
   // Flushes the batch and moves its files into place, in order; false when a failure stopped
-  // it (without `inUse_`), the writes after the failure then dropped.
+  // it (without `keepGoing_`), the writes after the failure then dropped.
   bool Land();
   // The outcome of a write done now: given back, or queued behind the pending ones.
   WriteOutcome Done(const PlannedWrite& write, WriteOutcome outcome);
@@ -186,6 +187,7 @@ class FileSink : public PictureSink {
   std::unordered_set<std::string> handedPaths_;
   std::vector<FailedClose> failed_;  // not yet collected by Settle
   FilesInUse* inUse_;
+  const bool keepGoing_;
   std::deque<Pending> pending_;
   std::vector<Replacement> batch_;  // the replacements written, not yet flushed
   std::size_t batchBytes_ = 0;

@@ -16,12 +16,15 @@
 #include "forms/Forms.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/testing/FaultFileSystem.h"
+#include "tests/SinkDriver.h"
 #include "tests/TestPictures.h"
 
 namespace varnel {
 namespace {
 
 using testing_pictures::Bytes;
+using sink_driving::SinkDriver;
+using sink_driving::SinkOutcome;
 using testing_pictures::MakeBitmap;
 using testing_pictures::MakeJpeg;
 using testing_pictures::PackText;
@@ -513,11 +516,13 @@ TEST(FileSink, AFileWaitingForARestartIsKeptInStepByLaterRuns) {
     FilesInUse inUse({FilesInUse::Wait(1)}, FilesInUse::Wait(10), true, [](FilesInUse::Wait) {});
     FileSink sink(fs, repair, &inUse);
     const forms::TGraphic graphic = Graphic(picture);
-    const WriteOutcome outcome = sink.Write({"tbotoes", "criartabelasgerais", "PairExport",
-                                             "cliente", "Picture1", path, graphic.FileSize()},
-                                            graphic);
-    (void)sink.Settle(true);
-    return outcome;
+    SinkDriver driver(sink);
+    driver.Write({"tbotoes", "criartabelasgerais", "PairExport", "cliente", "Picture1", path,
+                  graphic.FileSize()},
+                 graphic);
+    driver.Settle();
+    EXPECT_EQ(driver.outcomes.size(), 1u);
+    return driver.outcomes.empty() ? WriteOutcome::kPending : driver.outcomes.front().outcome;
   };
   EXPECT_EQ(run(first, false), WriteOutcome::kAtRestart);
   EXPECT_EQ(ReadHostFile(folder.Host() / restartName), first);
@@ -805,8 +810,9 @@ TEST(FileSink, KeepsNoMoreFilesOpenThanTheFileSystemAllows) {
 
 // A close that fails is found after the write returned: the file made new is deleted, and the
 // failure names its write. A replacement is closed before its move, so its failed close is the
-// write's own error and the previous file stays. A path written again while its first file is
-// still being closed waits for that close, so a late failure never deletes the new file.
+// write's own error (given once its batch lands), the previous file stays, and the run stops
+// there: the file after it is not written. A path written again while its first file is still
+// being closed waits for that close, so a late failure never deletes the new file.
 TEST(FileSink, AFailedCloseRemovesTheNewFileLater) {
   struct Case {
     const char* name;
@@ -814,7 +820,7 @@ TEST(FileSink, AFailedCloseRemovesTheNewFileLater) {
     std::vector<std::string> writes;
     int failingFile;  // the how-manieth file created fails to close
     std::vector<std::string> failedLater;
-    bool writeThrows;  // the failing write raises at once
+    bool writeFails;  // the failing write fails itself (a late close is no failure of the write)
     std::vector<std::string> left;
   };
   const Case cases[] = {
@@ -827,7 +833,7 @@ TEST(FileSink, AFailedCloseRemovesTheNewFileLater) {
        {"a.jpg"},
        false,
        {"A.JPG", "b.jpg"}},
-      {"replacement", {"a.jpg"}, {"a.jpg", "b.jpg"}, 1, {}, true, {"a.jpg", "b.jpg"}},
+      {"replacement", {"a.jpg"}, {"a.jpg", "b.jpg"}, 1, {}, true, {"a.jpg"}},
   };
   const Bytes jpeg = MakeJpeg(16, 8);
   for (const Case& c : cases) {
@@ -838,18 +844,17 @@ TEST(FileSink, AFailedCloseRemovesTheNewFileLater) {
     platform::FaultFileSystem fs(posix);
     fs.FailCloseOfFile(c.failingFile, platform::SysError::kBadNetPath);
     FileSink sink(fs);
-    bool threw = false;
-    for (const std::string& name : c.writes) {
-      try {
-        sink.Write(WriteTo(folder.Windows() + "/" + name), Graphic(jpeg));
-      } catch (const forms::Exception& error) {
-        threw = true;
-        EXPECT_STREQ(error.what(), "Stream write error");
+    SinkDriver driver(sink);
+    for (const std::string& name : c.writes)
+      if (!driver.Write(WriteTo(folder.Windows() + "/" + name), Graphic(jpeg))) break;
+    driver.Settle();
+    EXPECT_EQ(driver.AnyFailed(), c.writeFails);
+    for (const SinkOutcome& outcome : driver.outcomes)
+      if (outcome.Failed()) {
+        EXPECT_EQ(outcome.error, "Stream write error");
       }
-    }
-    EXPECT_EQ(threw, c.writeThrows);
     std::vector<std::string> failed;
-    for (const FailedClose& late : sink.Settle(/*wait=*/true)) {
+    for (const FailedClose& late : driver.failedCloses) {
       failed.push_back(late.write.path.substr(folder.Windows().size() + 1));
       EXPECT_EQ(late.why.code(), platform::SysError::kBadNetPath);
       EXPECT_TRUE(late.removed.ok());
