@@ -22,8 +22,8 @@ FileSink::FileSink(platform::FileSystem& files, bool repair, FilesInUse* inUse, 
     : files_(files),
       repair_(repair),
       ahead_(&PrepareFile),
-      closes_(std::max<std::size_t>(
-          1, files.FilesToKeepOpen() - BatchFiles(files.FilesToKeepOpen()))),
+      closes_(
+          std::max<std::size_t>(1, files.FilesToKeepOpen() - BatchFiles(files.FilesToKeepOpen()))),
       inUse_(inUse),
       keepGoing_(keepGoing),
       batchFiles_(BatchFiles(files.FilesToKeepOpen())) {}
@@ -128,9 +128,9 @@ WriteOutcome FileSink::Write(const PlannedWrite& write, const forms::TGraphic& g
   }
   Replacement replacement;
   try {
-    placed = WriteGraphic(files_, graphic, write.path,
-                          repair_ ? FileOf(graphic, prepared) : prepared, &open, inUse_,
-                          &replacement);
+    placed =
+        WriteGraphic(files_, graphic, write.path, repair_ ? FileOf(graphic, prepared) : prepared,
+                     &open, inUse_, &replacement);
   } catch (...) {
     // The batch's files come before this one: they land first, and a failure among them is
     // the one that stops the run.

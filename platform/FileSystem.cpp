@@ -57,8 +57,7 @@ std::string WindowsErrorText(SysError code) {
   return "Unknown error " + std::to_string(static_cast<std::uint32_t>(code)) + ".";
 }
 
-void FlushEachAtOnce(std::span<File* const> files, std::span<Status> results,
-                     std::size_t threads) {
+void FlushEachAtOnce(std::span<File* const> files, std::span<Status> results, std::size_t threads) {
   const std::size_t count = std::min(files.size(), results.size());
   std::atomic<std::size_t> next{0};
   const auto work = [&] {

@@ -254,8 +254,7 @@ class FileSystem {
 // another (a fault injector, a read-only view) derives from it and overrides only those.
 // Flushes each of `files` (File::Flush) on up to `threads` threads at once, `results[i]`
 // receiving files[i]'s outcome: flushes that each wait for the disk wait together.
-void FlushEachAtOnce(std::span<File* const> files, std::span<Status> results,
-                     std::size_t threads);
+void FlushEachAtOnce(std::span<File* const> files, std::span<Status> results, std::size_t threads);
 
 class FileSystemWrapper : public FileSystem {
  public:

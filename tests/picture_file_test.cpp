@@ -22,9 +22,9 @@
 namespace varnel {
 namespace {
 
-using testing_pictures::Bytes;
 using sink_driving::SinkDriver;
 using sink_driving::SinkOutcome;
+using testing_pictures::Bytes;
 using testing_pictures::MakeBitmap;
 using testing_pictures::MakeJpeg;
 using testing_pictures::PackText;
@@ -867,6 +867,99 @@ TEST(FileSink, AFailedCloseRemovesTheNewFileLater) {
       }
     }
   }
+}
+
+}  // namespace
+}  // namespace varnel
+
+namespace varnel {
+namespace {
+
+// Replacements in one batch, one of them failing at its write, its flush or its move: the
+// files before it are in place and told in order, the failing one keeps its previous file, and
+// what comes after it is written only when the run keeps going; no temporary file is left. The
+// batch is flushed together, once.
+TEST(FileSink, AFailureInABatchStopsWhereAFileStops) {
+  struct Case {
+    const char* name;
+    Op op;
+    int nth;  // the how-manieth call of `op` fails
+    bool keepGoing;
+    std::vector<std::string> outcomes;  // per write told: "new", "old" (failed), in order
+  };
+  // Five files standing, then one made new. The third replacement fails.
+  const Case cases[] = {
+      {"write", Op::kWrite, 3, false, {"new", "new", "old"}},
+      {"flush", Op::kFlush, 3, false, {"new", "new", "old"}},
+      {"move", Op::kMoveReplace, 3, false, {"new", "new", "old"}},
+      {"whole flush", Op::kFlushTogether, 1, false, {"old"}},
+      {"flush, going on", Op::kFlush, 3, true, {"new", "new", "old", "new", "new", "new"}},
+      {"move, going on", Op::kMoveReplace, 3, true, {"new", "new", "old", "new", "new", "new"}},
+  };
+  const Bytes before = MakeJpeg(4, 4), after = MakeJpeg(8, 8);
+  const std::vector<std::string> names = {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder folder;
+    for (std::size_t i = 0; i + 1 < names.size(); ++i)
+      WriteHostFile(folder.Host() / names[i], before);
+    platform::PosixFileSystem posix;
+    platform::FaultFileSystem faults(posix);
+    faults.FailNth(c.op, c.nth, platform::SysError::kWriteFault);
+    FileSink sink(faults, false, nullptr, c.keepGoing);
+    SinkDriver driver(sink);
+    for (const std::string& name : names)
+      if (!driver.Write(WriteTo(folder.Windows() + "/" + name), Graphic(after)) && !c.keepGoing)
+        break;
+    driver.Settle();
+    std::vector<std::string> told;
+    for (std::size_t i = 0; i < driver.outcomes.size(); ++i) {
+      const SinkOutcome& outcome = driver.outcomes[i];
+      EXPECT_EQ(outcome.path, folder.Windows() + "/" + names[i]);
+      told.push_back(outcome.Failed() ? "old" : "new");
+    }
+    EXPECT_EQ(told, c.outcomes);
+    // On the disk: what was told, the files never reached as before (or missing).
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const std::filesystem::path host = folder.Host() / names[i];
+      if (i < told.size())
+        EXPECT_EQ(ReadHostFile(host), told[i] == "new" ? after : before) << names[i];
+      else if (i + 1 < names.size())
+        EXPECT_EQ(ReadHostFile(host), before) << names[i];
+      else
+        EXPECT_FALSE(std::filesystem::exists(host)) << names[i];
+    }
+    for (const std::string& name : folder.Names()) EXPECT_FALSE(IsTemporaryName(name)) << name;
+    if (c.op != Op::kFlushTogether) {
+      EXPECT_EQ(faults.Calls(Op::kFlushTogether), 1);
+    }
+  }
+}
+
+// A stop takes the gate between two writes: the replacements waiting for their batch's flush
+// are given up (their temporary files deleted, their previous files kept) and have no outcome;
+// a file a repair found right meanwhile is in place and keeps its outcome.
+TEST(FileSink, AStopGivesUpTheFilesNotYetInPlace) {
+  ScratchFolder folder;
+  const Bytes before = MakeJpeg(4, 4), after = MakeJpeg(8, 8);
+  WriteHostFile(folder.Host() / "a.jpg", before);
+  WriteHostFile(folder.Host() / "b.jpg", after);  // right already
+  WriteHostFile(folder.Host() / "c.jpg", before);
+  platform::PosixFileSystem posix;
+  FileSink sink(posix, /*repair=*/true);
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+    EXPECT_EQ(sink.Write(WriteTo(folder.Windows() + "/" + name), Graphic(after)),
+              WriteOutcome::kPending);
+  sink.Abandon();
+  const std::vector<LandedWrite> landed = sink.Landed();
+  ASSERT_EQ(landed.size(), 1u);
+  EXPECT_EQ(landed[0].write.path, folder.Windows() + "/b.jpg");
+  EXPECT_EQ(landed[0].outcome, WriteOutcome::kAlreadyRight);
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"a.jpg", "b.jpg", "c.jpg"}));
+  EXPECT_EQ(ReadHostFile(folder.Host() / "a.jpg"), before);
+  EXPECT_EQ(ReadHostFile(folder.Host() / "c.jpg"), before);
+  EXPECT_TRUE(sink.Settle(true).empty());
+  EXPECT_TRUE(sink.Landed().empty());
 }
 
 }  // namespace

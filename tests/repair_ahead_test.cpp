@@ -30,9 +30,9 @@ namespace fs = std::filesystem;
 using platform::FileSystem;
 using platform::Status;
 using platform::SysError;
-using testing_pictures::Bytes;
 using sink_driving::SinkDriver;
 using sink_driving::SinkOutcome;
+using testing_pictures::Bytes;
 using testing_pictures::MakeBitmap;
 using testing_pictures::PackText;
 using testing_pictures::ReadHostFile;
@@ -191,7 +191,7 @@ end
     driver.Settle();
     EXPECT_TRUE(driver.failedCloses.empty());
     for (const SinkOutcome& outcome : driver.outcomes)
-      outcomes.push_back(outcome.Failed() ? Outcome::kFailed
+      outcomes.push_back(outcome.Failed()                            ? Outcome::kFailed
                          : outcome.outcome == WriteOutcome::kWritten ? Outcome::kWritten
                                                                      : Outcome::kAlreadyRight);
     return outcomes;

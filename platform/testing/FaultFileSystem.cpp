@@ -184,8 +184,7 @@ Status FaultFileSystem::FlushFileSystem(const std::string& path) {
 }
 
 void FaultFileSystem::FlushTogether(std::span<File* const> files, std::span<Status> results) {
-  const Status together =
-      Inject(Op::kFlushTogether, "FlushTogether", std::to_string(files.size()));
+  const Status together = Inject(Op::kFlushTogether, "FlushTogether", std::to_string(files.size()));
   // Each file's flush is counted as a Flush too, so that the nth flush fails whichever way it is
   // asked for; the files that pass on are flushed together below.
   std::vector<File*> inner;
