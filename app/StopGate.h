@@ -35,7 +35,7 @@ class GatedSink : public PictureSink {
   WriteOutcome Write(const PlannedWrite& write, const forms::TGraphic& graphic) override {
     const std::lock_guard<std::mutex> hold(gate_);
     const WriteOutcome outcome = next_.Write(write, graphic);
-    if (outcome != WriteOutcome::kPending) {
+    if (outcome != WriteOutcome::kPending && outcome != WriteOutcome::kNotMade) {
       finished_.latest.clear();
       Count(write, outcome);
     }

@@ -94,7 +94,7 @@ WriteOutcome FileSink::Write(const PlannedWrite& write, const forms::TGraphic& g
   // A full batch lands before the next file is written; so does a batch that replaces this
   // path already, so that the path is looked at and written after that file is in place.
   if (batch_.size() >= batchFiles_ || batchBytes_ >= kBatchBytes || batchPaths_.contains(folded))
-    if (!Land()) return WriteOutcome::kPending;
+    if (!Land()) return WriteOutcome::kNotMade;
   // A file still being closed is finished before its path is looked at or written again,
   // however the run spells that path (separators, case).
   if (handedPaths_.contains(folded)) Collect(true);
@@ -133,8 +133,8 @@ WriteOutcome FileSink::Write(const PlannedWrite& write, const forms::TGraphic& g
                      &open, inUse_, &replacement);
   } catch (...) {
     // The batch's files come before this one: they land first, and a failure among them is
-    // the one that stops the run.
-    if (!Land()) return WriteOutcome::kPending;
+    // the one that stops the run, which would not have come to this write.
+    if (!Land()) return WriteOutcome::kNotMade;
     throw;
   }
   if (placed == Placed::kStaged) {
@@ -152,7 +152,7 @@ WriteOutcome FileSink::Write(const PlannedWrite& write, const forms::TGraphic& g
     (void)open->Close();
     open.reset();
     (void)files_.DeleteFile(write.path);
-    return WriteOutcome::kPending;
+    return WriteOutcome::kNotMade;
   }
   if (placed == Placed::kAtRestart) return Done(write, WriteOutcome::kAtRestart);
   if (open) {

@@ -42,6 +42,8 @@ enum class WriteOutcome {
   kAtRestart,
   // The write is under way: its outcome comes later from Landed, in the order of the writes.
   kPending,
+  // Not made: an earlier write under way failed and stops the run here; Landed tells it.
+  kNotMade,
 };
 
 // The outcome of a write that came back kPending: what a write gives, or the error it raised.
@@ -116,7 +118,7 @@ class PictureSink {
 // back kPending; Landed gives the outcomes in order. A file of the batch that fails (its
 // flush, its close or its move) stops the batch there: the files before it are in place, the
 // temporary files of those after it deleted, and the write about to be made is not made (it
-// comes back kPending and has no outcome) — unless the run goes on past its failures
+// comes back kNotMade and has no outcome) — unless the run goes on past its failures
 // (`keepGoing`), when the batch's other files still go into place.
 class FileSink : public PictureSink {
  public:
@@ -197,13 +199,17 @@ class FileSink : public PictureSink {
   std::unordered_map<std::string, std::unordered_set<std::string>> waiting_;
 };
 
-// Records the plan; passes each write on to `next` when one is given.
+// Records the plan, the writes made or tried; passes each write on to `next` when one is given.
+// A write `next` did not make (an earlier failure stopped the run first) is not in the plan.
 class PlanRecorder : public PictureSink {
  public:
   explicit PlanRecorder(PictureSink* next = nullptr) : next_(next) {}
   WriteOutcome Write(const PlannedWrite& write, const forms::TGraphic& graphic) override {
     plan.push_back(write);
-    return next_ != nullptr ? next_->Write(write, graphic) : WriteOutcome::kWritten;
+    if (next_ == nullptr) return WriteOutcome::kWritten;
+    const WriteOutcome outcome = next_->Write(write, graphic);
+    if (outcome == WriteOutcome::kNotMade) plan.pop_back();
+    return outcome;
   }
   void Coming(const std::vector<ComingWrite>& writes) override {
     if (next_ != nullptr) next_->Coming(writes);

@@ -150,7 +150,7 @@ void TSheet::Save(const char* primitive, const forms::TImage& component, Slot sl
     Failed(write, error, true);
     return;
   }
-  if (outcome == WriteOutcome::kPending)
+  if (outcome == WriteOutcome::kPending || outcome == WriteOutcome::kNotMade)
     TellLanded(true);
   else
     Tell(write, outcome);

@@ -28,7 +28,7 @@ class SinkDriver {
     const std::size_t before = outcomes.size();
     try {
       const WriteOutcome outcome = sink_.Write(write, graphic);
-      if (outcome == WriteOutcome::kPending) {
+      if (outcome == WriteOutcome::kPending || outcome == WriteOutcome::kNotMade) {
         TakeLanded();
       } else {
         outcomes.push_back({write.path, outcome, {}});
