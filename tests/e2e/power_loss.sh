@@ -7,7 +7,11 @@
 # - a fresh install: every file present and whole afterwards;
 # - a rerun over the good, synced tree: no good file broken;
 # - a cut in the middle of a rerun, after some files were replaced: every file whole (the old
-#   or the new bytes, which are the same here).
+#   or the new bytes, which are the same here);
+# - a rerun replaces its files in batches: written beside their names, flushed together
+#   (syncfs), then moved into place one by one (renameat). Cuts at those points, the program
+#   killed by strace as it enters the call: before the second batch's flush, and between two
+#   moves in the middle of the second batch, the moves before the cut committed by the journal.
 #
 # Files are compared with a reference tree the same program wrote on the test's own temporary
 # folder. Needs root and a loop device; without them it skips (exit 77), except in CI (CI=true),
@@ -145,5 +149,40 @@ kill -KILL "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
 power_on
 whole "after a cut in the middle of a rerun"
+
+# cut_at <what> <call> <nth> <moves wanted>: a rerun killed as it enters its <nth> <call> (the
+# call not made), which must come after exactly <moves wanted> moves; left while the journal
+# commits what it did, then the cut.
+cut_at() {
+  local what=$1 call=$2 nth=$3 want=$4 moved
+  rm -f "$mnt/vexon7/~instalador.lock"
+  sync -f "$mnt"
+  # The shell's note of the kill is not the test's output.
+  (cd "$mnt/vexon7" && strace -f -qq -o "$work/trace" -e trace=syncfs,renameat \
+    -e inject="$call":error=EIO:signal=SIGKILL:when="$nth" \
+    "$exe" --silent </dev/null >/dev/null 2>&1) 2>/dev/null
+  moved=$(grep -c 'renameat(.* = 0$' "$work/trace")
+  # The call entered and never returned: the kill came there.
+  if tail -n 1 <(grep "$call(" "$work/trace") | grep -q ' = ?$' && [ "$moved" -eq "$want" ]; then
+    pass "$what: killed after $moved moves"
+  else
+    fail "$what: the rerun was not killed where meant ($moved moves, want $want)"
+  fi
+  sleep 3
+  power_cut
+  power_on
+  whole "after a cut $what"
+}
+
+if ! command -v strace >/dev/null; then
+  [ "${CI:-}" = true ] && fail "strace is not installed: the cuts within a batch cannot run"
+  echo "SKIP: the cuts within a batch need strace"
+else
+  # A batch holds 512 files here, the first one in place when the second is flushed.
+  echo "--- the power cut before a batch's flush"
+  cut_at "before a batch's flush" syncfs 2 512
+  echo "--- the power cut between two moves of a batch"
+  cut_at "between two moves of a batch" renameat 768 767
+fi
 
 exit $FAILED
