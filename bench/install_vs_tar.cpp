@@ -6,7 +6,11 @@
 //   - `tar -xf` of the same tree;
 //   - a rerun of the installer over the intact tree it just made (the plain repair);
 //   - a --repair run over that intact tree (which writes nothing);
-//   - optionally an earlier build of the installer (--before), in the same rounds.
+//   - optionally an earlier build of the installer (--before), in the same rounds;
+//   - a fresh run, tar -xf and the floor again on one core (taskset -c 0), the shape of an old
+//     point-of-sale terminal, where every thread's work adds up to the wall time.
+// Beside each wall time, the processor time (user and system, all threads and children) that
+// run cost, from getrusage(RUSAGE_CHILDREN) before and after it.
 // With --wine, the same for instalador.exe against the Windows build of the floor, under Wine.
 //
 // With --slow-close (and --slow-close-exe under Wine), the slow-close mode: every file's close
@@ -55,7 +59,7 @@ namespace fs = std::filesystem;
 struct Outcome {
   int status = -1;
   double seconds = 0;
-  double cpu = 0;  // processor time, user and system, of the process and its children
+  double cpu = 0;  // processor time, user and system, of the process, its threads and children
   long peakKiB = 0;
   std::string errors;  // the end of what it printed on stderr, when it failed
 };
@@ -75,6 +79,13 @@ Outcome Run(const std::vector<std::string>& argv, const fs::path& dir,
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
+  const auto cpuSoFar = [] {
+    rusage children{};
+    getrusage(RUSAGE_CHILDREN, &children);
+    return static_cast<double>(children.ru_utime.tv_sec + children.ru_stime.tv_sec) +
+           static_cast<double>(children.ru_utime.tv_usec + children.ru_stime.tv_usec) / 1e6;
+  };
+  const double cpuBefore = cpuSoFar();
   const auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
   Outcome result;
@@ -85,8 +96,7 @@ Outcome Run(const std::vector<std::string>& argv, const fs::path& dir,
   result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   result.peakKiB = usage.ru_maxrss;
-  result.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-               static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  result.cpu = cpuSoFar() - cpuBefore;
   posix_spawn_file_actions_destroy(&actions);
   if (result.status != 0) {
     const std::string text = Slurp(errors);
@@ -292,6 +302,14 @@ int main(int argc, char** argv) {
               work.parent_path().c_str(), rounds, Load().c_str());
   Series fresh, rerun, repair, tar, floorProcess, beforeFresh, beforeRerun, beforeRepair;
   std::vector<double> floorWrite, floorCpu;
+  // The same on one core.
+  Series freshOne, tarOne, beforeFreshOne;
+  std::vector<double> floorWriteOne, floorCpuOne;
+  const std::vector<std::string> oneCore = {"taskset", "-c", "0"};
+  const auto onOneCore = [&](std::vector<std::string> command) {
+    command.insert(command.begin(), oneCore.begin(), oneCore.end());
+    return command;
+  };
   for (int i = 0; i < rounds; ++i) {
     // The earlier build goes first in every other round, so that neither build always follows
     // the same peer.
@@ -319,6 +337,26 @@ int main(int argc, char** argv) {
     if (!floorProcess.Add(o, "the floor", i) || !written) return 1;
     floorWrite.push_back(*written);
     floorCpu.push_back(FloorWrite(floorOut, " cpu ").value_or(0));
+
+    if (!freshOne.Add(Run(onOneCore({exe, "--silent"}), FreshRoot(work, "i")),
+                      "a fresh installation on one core", i) ||
+        !tarOne.Add(Run(onOneCore({"tar", "-xf", tarball.string()}), FreshRoot(work, "t")),
+                    "tar -xf on one core", i))
+      return 1;
+    if (!before.empty() &&
+        !beforeFreshOne.Add(Run(onOneCore({before, "--silent"}), FreshRoot(work, "b")),
+                            "a fresh earlier installation on one core", i))
+      return 1;
+    const fs::path g = FreshRoot(work, "f");
+    const Outcome one = Run(
+        onOneCore({floor.string(), order.string(), reference.string(), g.string()}), g, floorOut);
+    const auto writtenOne = FloorWrite(floorOut);
+    if (one.status != 0 || !writtenOne) {
+      std::fprintf(stderr, "the floor on one core, round %d, failed\n", i);
+      return 1;
+    }
+    floorWriteOne.push_back(*writtenOne);
+    floorCpuOne.push_back(FloorWrite(floorOut, " cpu ").value_or(0));
   }
   for (const char* name : {"i", "b", "t", "f"}) fs::remove_all(work / name);
   const double mf = fresh.Median(), mr = rerun.Median(), mt = tar.Median(), mw = Median(floorWrite);
@@ -339,9 +377,33 @@ int main(int argc, char** argv) {
   Line("installer, --repair over intact tree", repair.MedianCpu());
   Line("tar -xf", tar.MedianCpu());
   Line("floor, write phase", Median(floorCpu));
-  Ratio("fresh run / floor write phase", fresh.MedianCpu() / Median(floorCpu), "");
+  if (!before.empty()) Line("earlier build, fresh run", beforeFresh.MedianCpu());
+  Ratio("fresh run / floor write phase", fresh.MedianCpu() / Median(floorCpu), "goal <= 1.5");
   Ratio("fresh run / tar -xf", fresh.MedianCpu() / tar.MedianCpu(), "");
   Ratio("--repair / fresh run", repair.MedianCpu() / fresh.MedianCpu(), "");
+  if (!before.empty())
+    Ratio("earlier fresh run / floor", beforeFresh.MedianCpu() / Median(floorCpu), "");
+  // One core: wall time, then processor time.
+  const double mw1 = Median(floorWriteOne), mc1 = Median(floorCpuOne);
+  std::printf("on one core (taskset -c 0), medians: wall, processor time\n");
+  const auto Both = [](const char* what, double wall, double cpu) {
+    std::printf("  %-34s %7.3f s %7.3f s\n", what, wall, cpu);
+  };
+  Both("installer, fresh complete run", freshOne.Median(), freshOne.MedianCpu());
+  Both("tar -xf", tarOne.Median(), tarOne.MedianCpu());
+  Both("floor, write phase", mw1, mc1);
+  if (!before.empty())
+    Both("earlier build, fresh run", beforeFreshOne.Median(), beforeFreshOne.MedianCpu());
+  const auto BothRatios = [](const char* what, double wall, double cpu, const char* goal) {
+    std::printf("  %-34s %7.2f   %7.2f   %s\n", what, wall, cpu, goal);
+  };
+  BothRatios("fresh run / floor write phase", freshOne.Median() / mw1, freshOne.MedianCpu() / mc1,
+             "");
+  BothRatios("fresh run / tar -xf", freshOne.Median() / tarOne.Median(),
+             freshOne.MedianCpu() / tarOne.MedianCpu(), "");
+  if (!before.empty())
+    BothRatios("earlier fresh run / floor", beforeFreshOne.Median() / mw1,
+               beforeFreshOne.MedianCpu() / mc1, "");
   if (!before.empty()) {
     Line("earlier build, fresh run", beforeFresh.Median());
     Line("earlier build, rerun", beforeRerun.Median());

@@ -1,8 +1,9 @@
 // write_floor: the least any installer that writes a given tree, file by file in a given
-// order, on one thread, can take. It reads every file of the tree into memory first, then, and
-// only that is timed, makes the folders and writes the files in order into a fresh folder:
-// open (refusing an existing file), one write of the whole file, close. POSIX open/write/close
-// natively, CreateFileW/WriteFile/CloseHandle in the Windows build.
+// order, on one thread, can take. It reads every file of the tree into memory first and works
+// out every folder and target path, then, and only that is timed, runs a plain C loop over
+// them: make the folders a file is the first in, open the file (refusing an existing one), one
+// write of the whole file, close. Nothing is allocated, looked up or copied in the loop. POSIX
+// open/write/close natively, CreateFileW/WriteFile/CloseHandle in the Windows build.
 //
 //   write_floor [--close-delay <microseconds>] <order file> <source folder> <target folder>
 //
@@ -56,11 +57,6 @@ std::string Reason() {
   return "system error " + std::to_string(GetLastError());
 }
 
-bool MakeFolder(const std::string& path) {
-  return CreateDirectoryW(Wide(path).c_str(), nullptr) != 0 ||
-         GetLastError() == ERROR_ALREADY_EXISTS;
-}
-
 // The process's processor time so far, user and system.
 double CpuSeconds() {
   FILETIME created, exited, kernel, user;
@@ -73,9 +69,18 @@ double CpuSeconds() {
   return seconds(kernel) + seconds(user);
 }
 
-bool WriteNew(const std::string& path, const std::vector<char>& bytes,
+using NativePath = std::wstring;
+NativePath ToNative(const std::string& path) {
+  return Wide(path);
+}
+
+bool MakeFolder(const NativePath& path) {
+  return CreateDirectoryW(path.c_str(), nullptr) != 0 || GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+bool WriteNew(const NativePath& path, const std::vector<char>& bytes,
               std::chrono::microseconds closeDelay) {
-  const HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   DWORD written = 0;
@@ -104,7 +109,12 @@ double CpuSeconds() {
          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-bool WriteNew(const std::string& path, const std::vector<char>& bytes,
+using NativePath = std::string;
+NativePath ToNative(const std::string& path) {
+  return path;
+}
+
+bool WriteNew(const NativePath& path, const std::vector<char>& bytes,
               std::chrono::microseconds closeDelay) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return false;
@@ -179,28 +189,36 @@ int main(int argc, char** argv) {
   }
   const double load = std::chrono::duration<double>(Clock::now() - loadStart).count();
 
+  // Worked out before the timing: each file's target path, and the folders it is the first
+  // file in, in the order they are made.
+  const std::string target = argv[3];
+  std::vector<NativePath> targets;
+  std::vector<NativePath> folders;
+  std::vector<std::size_t> foldersBefore;  // file i makes folders [foldersBefore[i], [i + 1])
+  {
+    std::set<std::string> made;
+    for (const std::string& path : paths) {
+      foldersBefore.push_back(folders.size());
+      for (std::size_t cut = path.find(kSeparator); cut != std::string::npos;
+           cut = path.find(kSeparator, cut + 1))
+        if (made.insert(path.substr(0, cut)).second)
+          folders.push_back(ToNative(Join(target, path.substr(0, cut))));
+      targets.push_back(ToNative(Join(target, path)));
+    }
+    foldersBefore.push_back(folders.size());
+  }
+
   // Timed: the folders, made as the first file in each needs them, and the files in order.
   const auto writeStart = Clock::now();
   const double cpuStart = CpuSeconds();
-  const std::string target = argv[3];
-  std::set<std::string> made;
-  std::string lastFolder;
   for (std::size_t i = 0; i < paths.size(); ++i) {
-    // Files come folder by folder: only a change of folder is looked at.
-    const std::size_t last = paths[i].rfind(kSeparator);
-    if (last != std::string::npos && paths[i].compare(0, last, lastFolder) != 0) {
-      lastFolder = paths[i].substr(0, last);
-      for (std::size_t cut = paths[i].find(kSeparator); cut != std::string::npos;
-           cut = paths[i].find(kSeparator, cut + 1)) {
-        const std::string folder = paths[i].substr(0, cut);
-        if (made.insert(folder).second && !MakeFolder(Join(target, folder))) {
-          std::fprintf(stderr, "cannot make %s: %s\n", Join(target, folder).c_str(),
-                       Reason().c_str());
-          return 1;
-        }
+    for (std::size_t f = foldersBefore[i]; f < foldersBefore[i + 1]; ++f)
+      if (!MakeFolder(folders[f])) {
+        std::fprintf(stderr, "cannot make a folder of %s: %s\n", paths[i].c_str(),
+                     Reason().c_str());
+        return 1;
       }
-    }
-    if (!WriteNew(Join(target, paths[i]), contents[i], closeDelay)) {
+    if (!WriteNew(targets[i], contents[i], closeDelay)) {
       std::fprintf(stderr, "cannot write %s: %s\n", Join(target, paths[i]).c_str(),
                    Reason().c_str());
       return 1;

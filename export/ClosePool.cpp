@@ -1,6 +1,7 @@
 #include "export/ClosePool.h"
 
 #include <algorithm>
+#include <chrono>
 #include <new>
 #include <system_error>
 
@@ -13,6 +14,10 @@ namespace {
 constexpr std::size_t kThreads = 8;
 constexpr std::size_t kMostOpen = 96;
 constexpr std::size_t kBatch = 8;
+// A close that takes less than this costs less than waking a thread for it: while closes are
+// that fast a sleeping thread is woken only for a larger batch.
+constexpr std::chrono::microseconds kFastClose{100};
+constexpr std::size_t kFastBatch = 48;
 
 }  // namespace
 
@@ -26,7 +31,8 @@ ClosePool::ClosePool(std::size_t threads, std::size_t mostOpen, std::size_t batc
       mostOpen_(mostOpen == 0 ? 1 : mostOpen),
       batch_(batch == 0          ? 1
              : batch > mostOpen_ ? mostOpen_
-                                 : batch) {}
+                                 : batch),
+      fastBatch_(std::max(batch_, std::min(kFastBatch, mostOpen_ / 2))) {}
 
 ClosePool::~ClosePool() {
   {
@@ -72,7 +78,8 @@ std::size_t ClosePool::Close(std::unique_ptr<platform::File> file) {
   }
   const std::size_t ticket = ++handed_;
   queue_.emplace_back(ticket, std::move(file));
-  const bool wake = queue_.size() % batch_ == 0;
+  const bool wake =
+      queue_.size() % (fastCloses_.load(std::memory_order_relaxed) ? fastBatch_ : batch_) == 0;
   hold.unlock();
   if (wake) work_.notify_one();
   return ticket;
@@ -112,11 +119,15 @@ void ClosePool::Work() {
         queue_.pop_front();
       }
       hold.unlock();
+      const auto start = std::chrono::steady_clock::now();
       for (auto& [ticket, file] : taken) {
         if (platform::Status status = file->Close(); !status.ok())
           failed.push_back({ticket, std::move(status)});
         file.reset();
       }
+      // What these closes took decides how soon the next ones wake a thread.
+      fastCloses_.store(std::chrono::steady_clock::now() - start < kFastClose * taken.size(),
+                        std::memory_order_relaxed);
       hold.lock();
       for (Failed& one : failed) failed_.push_back(std::move(one));
       failedCount_.store(failed_.size(), std::memory_order_release);

@@ -7,7 +7,9 @@
 //
 // Waking a thread costs more than a fast close (under Wine each wake is a round trip to the
 // server), so the threads are woken a batch of files at a time: a sleeping thread is woken when
-// the queue holds a whole batch, or when someone waits for the closes. A thread awake takes
+// the queue holds a whole batch, or when someone waits for the closes. While the closes the
+// threads make are fast (a local disk without an antivirus), the batch is larger, so the threads
+// hardly ever wake; as soon as closes take long, it is small again. A thread awake takes
 // files until the queue is empty, so when closes are slow the queue fills and wakes the others.
 // The files handed over and not yet closed (waiting or being closed) are bounded: a writer
 // faster than the closes waits for room, so the open handles stay few, and within the process's
@@ -63,6 +65,7 @@ class ClosePool {
   const std::size_t threadCount_;
   const std::size_t mostOpen_;
   const std::size_t batch_;
+  const std::size_t fastBatch_;  // the batch while closes are fast
   std::mutex mutex_;
   std::condition_variable work_;  // a batch queued, someone waits, or the pool ends
   std::condition_variable room_;  // a file closed while the pool was full
@@ -70,6 +73,7 @@ class ClosePool {
   std::deque<std::pair<std::size_t, std::unique_ptr<platform::File>>> queue_;
   std::vector<Failed> failed_;
   std::atomic<std::size_t> failedCount_{0};  // failed_.size(), read without the mutex
+  std::atomic<bool> fastCloses_{false};      // the latest closes were fast
   std::size_t handed_ = 0;                   // files handed over
   std::size_t closed_ = 0;                   // closes finished
   std::size_t waiting_ = 0;                  // callers waiting for room or for the closes

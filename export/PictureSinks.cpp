@@ -1,7 +1,9 @@
 #include "export/PictureSinks.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <string_view>
 
 #include "export/PictureFile.h"
 #include "platform/FileSystem.h"
@@ -14,6 +16,17 @@ namespace {
 // The batch takes half of the files the sink may keep open, the close pool the other half.
 std::size_t BatchFiles(std::size_t keepOpen) {
   return std::clamp<std::size_t>(keepOpen / 2, 1, FileSink::kBatchFiles);
+}
+
+// A hash of a full path as the file system matches names (ASCII letters in either case are the
+// same), made without a lower-cased copy of the path (FNV-1a).
+std::size_t FoldedHash(std::string_view path) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const char c : path) {
+    hash ^= static_cast<unsigned char>(platform::LowerAscii(c));
+    hash *= 1099511628211ull;
+  }
+  return static_cast<std::size_t>(hash);
 }
 
 }  // namespace
@@ -90,14 +103,17 @@ void FileSink::Abandon() {
 }
 
 WriteOutcome FileSink::Write(const PlannedWrite& write, const forms::TGraphic& graphic) {
-  std::string folded = platform::LowerAscii(files_.FullPath(write.path));
+  // Paths are told apart by the hash of their full path: one that merely shares a hash with
+  // another waits for that close, or lands the batch, too, which is only slower.
+  const std::string full = files_.FullPath(write.path);
+  const std::size_t key = FoldedHash(full);
   // A full batch lands before the next file is written; so does a batch that replaces this
   // path already, so that the path is looked at and written after that file is in place.
-  if (batch_.size() >= batchFiles_ || batchBytes_ >= kBatchBytes || batchPaths_.contains(folded))
+  if (batch_.size() >= batchFiles_ || batchBytes_ >= kBatchBytes || batchPaths_.contains(key))
     if (!Land()) return WriteOutcome::kNotMade;
   // A file still being closed is finished before its path is looked at or written again,
   // however the run spells that path (separators, case).
-  if (handedPaths_.contains(folded)) Collect(true);
+  if (handedPaths_.contains(key)) Collect(true);
   const UnpackAhead::Taken taken = ahead_.Take(graphic, write.path);
   const std::span<const std::uint8_t> prepared =
       taken.file ? taken.file->Bytes() : std::span<const std::uint8_t>();
@@ -105,14 +121,14 @@ WriteOutcome FileSink::Write(const PlannedWrite& write, const forms::TGraphic& g
   // A file an earlier run kept for the next restart gets these bytes too: the restart then
   // puts in place what this run put there.
   const auto keepWaitingFileInStep = [&] {
-    if (inUse_ != nullptr && WaitsForRestart(folded))
+    if (inUse_ != nullptr && WaitsForRestart(platform::LowerAscii(full)))
       (void)WriteGraphic(files_, graphic, RestartPathOf(write.path), FileOf(graphic, prepared));
   };
   Placed placed = Placed::kInPlace;
   if (repair_) {
     // A verdict read ahead holds unless the run itself changed the path since the run began.
     UnpackAhead::Verdict verdict = taken.verdict;
-    if (verdict != UnpackAhead::Verdict::kUnknown && ChangedBefore(folded))
+    if (verdict != UnpackAhead::Verdict::kUnknown && ChangedBefore(key))
       verdict = UnpackAhead::Verdict::kUnknown;
     // Read as a file of the tree: a link, a folder or anything unreadable at the path is not
     // right, and is replaced as a plain run would replace it; nor is a file of another length,
@@ -124,7 +140,7 @@ WriteOutcome FileSink::Write(const PlannedWrite& write, const forms::TGraphic& g
       keepWaitingFileInStep();
       return Done(write, WriteOutcome::kAlreadyRight);
     }
-    Changed(folded);
+    Changed(key);
   }
   Replacement replacement;
   try {
@@ -142,7 +158,7 @@ WriteOutcome FileSink::Write(const PlannedWrite& write, const forms::TGraphic& g
     pending_.push_back({{write, WriteOutcome::kWritten, nullptr}, batch_.size()});
     batch_.push_back(std::move(replacement));
     batchBytes_ += size;
-    batchPaths_.insert(folded);
+    batchPaths_.insert(key);
     keepWaitingFileInStep();
     return WriteOutcome::kPending;
   }
@@ -158,8 +174,14 @@ WriteOutcome FileSink::Write(const PlannedWrite& write, const forms::TGraphic& g
   if (open) {
     // Tickets follow one another, so the write of ticket t is handed_[t - firstTicket_].
     (void)closes_.Close(std::move(open));
-    handed_.push_back(write);
-    handedPaths_.insert(folded);
+    // The slots of writes collected earlier are assigned again, their strings' memory used
+    // again rather than allocated for every file.
+    if (handedCount_ < handed_.size())
+      handed_[handedCount_] = write;
+    else
+      handed_.push_back(write);
+    ++handedCount_;
+    handedPaths_.insert(key);
   }
   keepWaitingFileInStep();
   return Done(write, WriteOutcome::kWritten);
@@ -214,12 +236,12 @@ UnpackAhead::Verdict FileSink::CheckAhead(const ComingWrite& write, std::size_t 
   return UnpackAhead::Verdict::kUnknown;
 }
 
-void FileSink::Changed(const std::string& folded) {
-  changed_.insert(std::hash<std::string>()(folded));
+void FileSink::Changed(std::size_t key) {
+  changed_.insert(key);
 }
 
-bool FileSink::ChangedBefore(const std::string& folded) const {
-  return changed_.contains(std::hash<std::string>()(folded));
+bool FileSink::ChangedBefore(std::size_t key) const {
+  return changed_.contains(key);
 }
 
 bool FileSink::WaitsForRestart(const std::string& folded) {
@@ -245,20 +267,20 @@ void FileSink::Collect(bool wait) {
     PlannedWrite& write = handed_[failed.ticket - firstTicket_];
     // The system could not keep what was written: the file goes, so that it is not taken for
     // a good one and the next run writes it.
-    if (repair_) Changed(platform::LowerAscii(files_.FullPath(write.path)));
+    if (repair_) Changed(FoldedHash(files_.FullPath(write.path)));
     platform::Status removed = files_.DeleteFile(write.path);
-    failed_.push_back({std::move(write), std::move(failed.status), std::move(removed)});
+    failed_.push_back({write, std::move(failed.status), std::move(removed)});
   }
   if (wait) {
-    firstTicket_ += handed_.size();
-    handed_.clear();
+    firstTicket_ += handedCount_;
+    handedCount_ = 0;
     handedPaths_.clear();
   }
 }
 
 std::vector<FailedClose> FileSink::Settle(bool wait) {
   if (wait) (void)Land();
-  if (!handed_.empty()) Collect(wait);
+  if (handedCount_ != 0) Collect(wait);
   std::vector<FailedClose> failed;
   failed.swap(failed_);
   return failed;

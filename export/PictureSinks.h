@@ -156,9 +156,9 @@ class FileSink : public PictureSink {
   // What stands at the write's path compared with its file, through the reader of `lane` (0:
   // the writer's own reader, on the calling thread).
   UnpackAhead::Verdict CheckAhead(const ComingWrite& write, std::size_t lane);
-  // Notes that the run changed what stands at the path (full path, folded).
-  void Changed(const std::string& folded);
-  bool ChangedBefore(const std::string& folded) const;
+  // Notes that the run changed what stands at a path (by the hash of its full path, folded).
+  void Changed(std::size_t key);
+  bool ChangedBefore(std::size_t key) const;
   // Whether a file waits in the folder of `folded` (a full path, folded) to replace it at the
   // next restart; the folder is listed the first time it is asked about.
   bool WaitsForRestart(const std::string& folded);
@@ -183,10 +183,12 @@ class FileSink : public PictureSink {
   UnpackAhead ahead_;
   ClosePool closes_;
   // The writes handed to the pool since it last had closed them all, by ticket (the first one
-  // `firstTicket_`), and their paths (folded).
+  // `firstTicket_`): the first `handedCount_` of `handed_`, whose further slots are kept for
+  // their strings' memory; and their paths, by the hash of the full path, folded.
   std::vector<PlannedWrite> handed_;
+  std::size_t handedCount_ = 0;
   std::size_t firstTicket_ = 1;
-  std::unordered_set<std::string> handedPaths_;
+  std::unordered_set<std::size_t> handedPaths_;
   std::vector<FailedClose> failed_;  // not yet collected by Settle
   FilesInUse* inUse_;
   const bool keepGoing_;
@@ -194,7 +196,7 @@ class FileSink : public PictureSink {
   std::vector<Replacement> batch_;  // the replacements written, not yet flushed
   std::size_t batchBytes_ = 0;
   std::size_t batchFiles_;                      // kBatchFiles, or fewer where few files may be open
-  std::unordered_set<std::string> batchPaths_;  // their paths (full, folded)
+  std::unordered_set<std::size_t> batchPaths_;  // their paths (folded hashes of full paths)
   // The names (folded) of the files waiting for a restart, by folder (full path, folded).
   std::unordered_map<std::string, std::unordered_set<std::string>> waiting_;
 };

@@ -17,6 +17,59 @@ bool Same(const forms::TGraphic& a, const forms::TGraphic& b) {
 
 }  // namespace
 
+// Buffers given back, oldest first, within a few pictures' and a few MiB's worth: enough for
+// the pictures in flight to find one of their size (a routine's pictures mostly share a few
+// sizes) without holding memory a run does not need.
+class UnpackAhead::Spares {
+ public:
+  static constexpr std::size_t kMostBuffers = kPicturesAhead + kRemembered;
+  static constexpr std::size_t kMostBytes = 1u << 20;
+
+  // A buffer of `size` bytes: the smallest kept one that holds them, or a new one.
+  std::unique_ptr<Buffer> Take(std::size_t size) {
+    {
+      const std::lock_guard<std::mutex> hold(mutex_);
+      auto best = kept_.end();
+      for (auto it = kept_.begin(); it != kept_.end(); ++it)
+        if ((*it)->Capacity() >= size &&
+            (best == kept_.end() || (*it)->Capacity() < (*best)->Capacity()))
+          best = it;
+      if (best != kept_.end()) {
+        std::unique_ptr<Buffer> buffer = std::move(*best);
+        kept_.erase(best);
+        bytes_ -= buffer->Capacity();
+        buffer->Resize(size);
+        return buffer;
+      }
+    }
+    // Rounded up to whole pages, so that a picture a little larger finds it too.
+    constexpr std::size_t kPage = 4096;
+    auto buffer = std::make_unique<Buffer>((size + kPage - 1) / kPage * kPage);
+    buffer->Resize(size);
+    return buffer;
+  }
+
+  void Give(Buffer* buffer) {
+    std::unique_ptr<Buffer> given(buffer);
+    const std::lock_guard<std::mutex> hold(mutex_);
+    if (given->Capacity() > kMostBytes) return;
+    bytes_ += given->Capacity();
+    kept_.push_back(std::move(given));
+    while (kept_.size() > kMostBuffers || bytes_ > kMostBytes) {
+      bytes_ -= kept_.front()->Capacity();
+      kept_.pop_front();
+    }
+  }
+
+ private:
+  std::mutex mutex_;
+  std::deque<std::unique_ptr<Buffer>> kept_;
+  std::size_t bytes_ = 0;
+};
+
+UnpackAhead::UnpackAhead(Prepare prepare)
+    : prepare_(prepare), spares_(std::make_shared<Spares>()) {}
+
 void UnpackAhead::Start(const std::vector<ComingWrite>& coming, Check check, std::size_t checkers) {
   Stop();
   std::unique_lock lock(mutex_);
@@ -67,7 +120,9 @@ UnpackAhead::Prepared UnpackAhead::PrepareUnlocked(const forms::TGraphic& graphi
   Prepared file;
   lock.unlock();
   try {
-    auto made = std::make_shared<Buffer>(graphic.FileSize());
+    // Once the last write of the picture lets it go, the buffer serves a later picture.
+    std::shared_ptr<Buffer> made(spares_->Take(graphic.FileSize()).release(),
+                                 [spares = spares_](Buffer* given) { spares->Give(given); });
     if (prepare_ != nullptr) {
       prepare_(graphic, made->Bytes());
     } else {

@@ -44,7 +44,7 @@ class UnpackAhead {
   // picture is damaged. Without one, the stored bytes followed by the unpacked rows.
   using Prepare = void (*)(const forms::TGraphic& graphic, std::span<std::uint8_t> file);
 
-  explicit UnpackAhead(Prepare prepare = nullptr) : prepare_(prepare) {}
+  explicit UnpackAhead(Prepare prepare = nullptr);
   UnpackAhead(const UnpackAhead&) = delete;
   UnpackAhead& operator=(const UnpackAhead&) = delete;
   ~UnpackAhead() { Stop(); }
@@ -72,18 +72,28 @@ class UnpackAhead {
   void Stop();
 
   // A prepared file, shared by the writes of one picture into further folders. Not zeroed
-  // first: preparing writes every byte.
+  // first: preparing writes every byte. Its memory is used again for a later picture once the
+  // last write of this one let it go (see Spares), so a run does not allocate, fault in and give
+  // back a buffer for every picture.
   class Buffer {
    public:
-    explicit Buffer(std::size_t size) : bytes_(new std::uint8_t[size]), size_(size) {}
+    explicit Buffer(std::size_t size)
+        : bytes_(new std::uint8_t[size]), size_(size), capacity_(size) {}
     std::span<std::uint8_t> Bytes() { return {bytes_.get(), size_}; }
     std::span<const std::uint8_t> Bytes() const { return {bytes_.get(), size_}; }
+    std::size_t Capacity() const { return capacity_; }
+    // Holds `size` bytes from now on, at most its capacity.
+    void Resize(std::size_t size) { size_ = size; }
 
    private:
     std::unique_ptr<std::uint8_t[]> bytes_;
     std::size_t size_;
+    std::size_t capacity_;
   };
   using Prepared = std::shared_ptr<const Buffer>;
+  // The buffers let go of, kept for the next pictures; shared with the deleters of the prepared
+  // files, which may outlive the UnpackAhead.
+  class Spares;
   struct Taken {
     // The prepared file of a packed picture; null when the picture is not packed, when the
     // verdict is kRight, or when nothing was given.
@@ -115,9 +125,10 @@ class UnpackAhead {
   // At most this many pictures, or this many bytes beyond the first, are begun ahead of the
   // writer, by all the threads together.
   static constexpr std::size_t kPicturesAhead = 16;
-  static constexpr std::size_t kBytesAhead = 8u << 20;
+  static constexpr std::size_t kBytesAhead = 4u << 20;
 
   const Prepare prepare_;
+  const std::shared_ptr<Spares> spares_;
   std::mutex mutex_;
   std::condition_variable changed_;
   Check check_;

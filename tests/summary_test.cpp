@@ -25,6 +25,10 @@ namespace fs = std::filesystem;
 using testing_support::TempDir;
 using testing_support::WriteText;
 
+// The reports here are made up, and their counts are numbers of their own (5,000 files a run):
+// the roll-up shows what each machine's report says, whatever version wrote it, and never
+// compares it with this build's catalogue.
+
 // A format-2 report as the program writes it.
 std::string Report(const std::string& machine, const std::string& result, int written,
                    int alreadyRight, int failed, int notAttempted, int atRestart,
@@ -75,18 +79,18 @@ TEST(Summary, ReadsEveryKindOfReport) {
   };
   const std::optional<std::uint64_t> none;
   const Case cases[] = {
-      {"format 2, succeeded", "a.json", Report("PDV-1", "succeeded", 9403, 0, 0, 0, 0), "succeeded",
-       "PDV-1", 9403, 0, ""},
+      {"format 2, succeeded", "a.json", Report("PDV-1", "succeeded", 5000, 0, 0, 0, 0), "succeeded",
+       "PDV-1", 5000, 0, ""},
       {"format 2, failed", "b.json",
-       Report("PDV-2", "failed", 9402, 0, 1, 0, 0, "Cannot write c:\\\\vexon7\\\\x.bmp"), "failed",
-       "PDV-2", 9402, 0, "Cannot write c:\\vexon7\\x.bmp"},
+       Report("PDV-2", "failed", 4999, 0, 1, 0, 0, "Cannot write c:\\\\vexon7\\\\x.bmp"), "failed",
+       "PDV-2", 4999, 0, "Cannot write c:\\vexon7\\x.bmp"},
       {"format 2, busy", "c.json",
-       Report("PDV-3", "busy", 0, 0, 0, 9403, 0, "Another installation"), "busy", "PDV-3", 0, 0,
+       Report("PDV-3", "busy", 0, 0, 0, 5000, 0, "Another installation"), "busy", "PDV-3", 0, 0,
        "Another installation"},
-      {"format 2, refused", "d.json", Report("PDV-4", "refused", 0, 0, 0, 9403, 0, "Give /DIR="),
+      {"format 2, refused", "d.json", Report("PDV-4", "refused", 0, 0, 0, 5000, 0, "Give /DIR="),
        "refused", "PDV-4", 0, 0, "Give /DIR="},
-      {"format 2, restart needed", "e.json", Report("PDV-5", "restart needed", 9402, 0, 0, 0, 1),
-       "restart needed", "PDV-5", 9402, 1, ""},
+      {"format 2, restart needed", "e.json", Report("PDV-5", "restart needed", 4999, 0, 0, 0, 1),
+       "restart needed", "PDV-5", 4999, 1, ""},
       {"format 2, running", "f.json", running, "running", "PDV-7", 0, 0, ""},
       {"running, with null for what is not known yet", "f2.json",
        "{\"format\": 2, \"result\": \"running\", \"machine\": \"PDV-7\", \"ended\": null, "
@@ -94,27 +98,27 @@ TEST(Summary, ReadsEveryKindOfReport) {
        "running", "PDV-7", none, none, ""},
       {"a result of a later version, shown as it is", "g.json",
        Report("PDV-8", "cancelled", 10, 0, 0, 9393, 0), "cancelled", "PDV-8", 10, 0, ""},
-      {"no machine: the file's name", "PDV-9.JSON", Report("", "succeeded", 1, 9402, 0, 0, 0),
+      {"no machine: the file's name", "PDV-9.JSON", Report("", "succeeded", 1, 4999, 0, 0, 0),
        "succeeded", "PDV-9", 1, 0, ""},
       {"a later format, read as format 2", "h.json",
        "{\"format\": 3, \"result\": \"succeeded\", \"machine\": \"PDV-10\", \"written\": 5, "
        "\"new_field\": {\"x\": [1, 2]}}",
        "succeeded", "PDV-10", 5, none, ""},
       {"a byte order mark before the object", "i.json",
-       "\xEF\xBB\xBF" + Report("PDV-11", "succeeded", 9403, 0, 0, 0, 0), "succeeded", "PDV-11",
-       9403, 0, ""},
-      {"format 1, succeeded", "PDV-20.json", OldReport(9403, 0, 0, 0), "succeeded", "PDV-20", 9403,
+       "\xEF\xBB\xBF" + Report("PDV-11", "succeeded", 5000, 0, 0, 0, 0), "succeeded", "PDV-11",
+       5000, 0, ""},
+      {"format 1, succeeded", "PDV-20.json", OldReport(5000, 0, 0, 0), "succeeded", "PDV-20", 5000,
        0, ""},
       {"format 1, failed: the first failure says why", "PDV-21.json",
-       OldReport(99, 1, 9303, 1,
+       OldReport(99, 1, 4900, 1,
                  "{\"file\": \"C:\\\\vexon7\\\\btn\\\\cliente1.bmp\", \"picture\": \"p\", "
                  "\"reason\": \"Access is denied.\"}"),
        "failed", "PDV-21", 99, 0, "C:\\vexon7\\btn\\cliente1.bmp: Access is denied."},
       {"format 1, failed: else the sheet that stopped", "PDV-22.json",
-       OldReport(0, 0, 9403, 1, "", "{\"sheet\": \"tbotoes\", \"why\": \"Disk full.\"}"), "failed",
+       OldReport(0, 0, 5000, 1, "", "{\"sheet\": \"tbotoes\", \"why\": \"Disk full.\"}"), "failed",
        "PDV-22", 0, 0, "Disk full."},
-      {"format 1, exit code 3010", "PDV-23.json", OldReport(9403, 0, 0, 3010), "restart needed",
-       "PDV-23", 9403, 0, "exit code 3010"},
+      {"format 1, exit code 3010", "PDV-23.json", OldReport(5000, 0, 0, 3010), "restart needed",
+       "PDV-23", 5000, 0, "exit code 3010"},
       // Damaged: a row that says why, never a crash.
       {"cut short", "j.json", running.substr(0, running.size() / 2), "damaged", "j", none, none,
        "cut short"},
@@ -124,7 +128,7 @@ TEST(Summary, ReadsEveryKindOfReport) {
       {"a string", "l2.json", "\"succeeded\"", "damaged", "l2", none, none, "a text"},
       {"not JSON", "m.json", "result: succeeded", "damaged", "m", none, none, "not JSON"},
       {"a count as a text", "n.json",
-       "{\"format\": 2, \"result\": \"succeeded\", \"written\": \"9403\"}", "damaged", "n", none,
+       "{\"format\": 2, \"result\": \"succeeded\", \"written\": \"5000\"}", "damaged", "n", none,
        none, "\"written\" is a text"},
       {"a negative count", "n2.json", "{\"format\": 2, \"result\": \"failed\", \"failed\": -1}",
        "damaged", "n2", none, none, "\"failed\" is negative"},
@@ -226,15 +230,15 @@ TEST(Summary, RollsUpAFolder) {
   const fs::path folder = tmp / "reports";
   fs::create_directories(folder / "x.json");
   WriteText(folder / "PDV-001.json",
-            Report("PDV-001", "succeeded", 9403, 0, 0, 0, 0, "", "2025-05-02T10:01:00-03:00"));
-  WriteText(folder / "PDV-002.json", Report("PDV-002", "succeeded", 0, 9403, 0, 0, 0));
+            Report("PDV-001", "succeeded", 5000, 0, 0, 0, 0, "", "2025-05-02T10:01:00-03:00"));
+  WriteText(folder / "PDV-002.json", Report("PDV-002", "succeeded", 0, 5000, 0, 0, 0));
   WriteText(folder / "PDV-003.json",
-            Report("PDV-003", "failed", 9402, 0, 1, 0, 0, "Cannot write cliente1.bmp"));
-  WriteText(folder / "PDV-004.json", Report("PDV-004", "restart needed", 9402, 0, 0, 0, 1));
+            Report("PDV-003", "failed", 4999, 0, 1, 0, 0, "Cannot write cliente1.bmp"));
+  WriteText(folder / "PDV-004.json", Report("PDV-004", "restart needed", 4999, 0, 0, 0, 1));
   WriteText(folder / "PDV-005.json", Report("PDV-005", "running", 0, 0, 0, 0, 0));
-  WriteText(folder / "PDV-006.json", OldReport(9403, 0, 0, 0));
+  WriteText(folder / "PDV-006.json", OldReport(5000, 0, 0, 0));
   WriteText(folder / "PDV-007.json", "{\"format\": 2, \"result\": \"succ");
-  WriteText(folder / "PDV-008.json", Report("PDV-008", "busy", 0, 0, 0, 9403, 0, "held"));
+  WriteText(folder / "PDV-008.json", Report("PDV-008", "busy", 0, 0, 0, 5000, 0, "held"));
   // Not reports: the report writer's temporary file, notes, a CSV file of an earlier roll-up.
   WriteText(folder / "PDV-009.json.0123abcd.tmp", "{");
   WriteText(folder / "notes.txt", "x");
@@ -257,9 +261,9 @@ TEST(Summary, RollsUpAFolder) {
             "huge     damaged               -              -       -              -           -  "
             "-                          -");
   EXPECT_EQ(lines[4],
-            "PDV-001  succeeded          9403              0       0              0           0  "
+            "PDV-001  succeeded          5000              0       0              0           0  "
             "2025-05-02T10:01:00-03:00  0.3.0");
-  EXPECT_EQ(lines[9].substr(0, 32), "PDV-006  succeeded          9403");
+  EXPECT_EQ(lines[9].substr(0, 32), "PDV-006  succeeded          5000");
   EXPECT_EQ(lines[12].substr(0, 16), "x        damaged");
 
   const std::string totals = rolled.out.substr(rolled.out.find("Totals by result:"));
@@ -290,15 +294,15 @@ TEST(Summary, SucceedsOnlyWhenEveryMachineSucceeded) {
   TempDir tmp;
   const fs::path folder = tmp / "reports";
   fs::create_directories(folder);
-  WriteText(folder / "a.json", Report("a", "succeeded", 9403, 0, 0, 0, 0));
-  WriteText(folder / "b.json", OldReport(9403, 0, 0, 0));
+  WriteText(folder / "a.json", Report("a", "succeeded", 5000, 0, 0, 0, 0));
+  WriteText(folder / "b.json", OldReport(5000, 0, 0, 0));
   Rolled rolled = Roll(folder.string());
   EXPECT_EQ(rolled.code, kExitDone) << rolled.out;
   EXPECT_NE(rolled.out.find("\nEvery machine succeeded.\n"), std::string::npos) << rolled.out;
   // Neither a restart still to come nor a run that has not ended is a success.
   for (const char* result : {"restart needed", "running"}) {
     SCOPED_TRACE(result);
-    WriteText(folder / "c.json", Report("c", result, 9403, 0, 0, 0, 0));
+    WriteText(folder / "c.json", Report("c", result, 5000, 0, 0, 0, 0));
     rolled = Roll(folder.string());
     EXPECT_EQ(rolled.code, kExitError);
     EXPECT_NE(rolled.out.find("The machines to look at first (1):\n  c  " + std::string(result)),
@@ -339,7 +343,7 @@ TEST(Summary, CsvHoldsTheSameRowsQuoted) {
   fs::create_directories(folder);
   WriteText(folder / "a.json",
             Report("PDV, \\\"caixa\\\" 1", "failed", 1, 2, 3, 4, 0, "line one\\nline two"));
-  WriteText(folder / "b.json", Report("=HYPERLINK(\\\"x\\\")", "succeeded", 9403, 0, 0, 0, 0));
+  WriteText(folder / "b.json", Report("=HYPERLINK(\\\"x\\\")", "succeeded", 5000, 0, 0, 0, 0));
   WriteText(folder / "c.json", "[");
   const fs::path csv = tmp / "fleet.csv";
   WriteText(csv, "an older table, replaced");
@@ -350,7 +354,7 @@ TEST(Summary, CsvHoldsTheSameRowsQuoted) {
             "\xEF\xBB\xBF"
             "machine,result,written,already right,failed,not attempted,at restart,ended,version,"
             "error,file\r\n"
-            "\"'=HYPERLINK(\"\"x\"\")\",succeeded,9403,0,0,0,0,,0.3.0,,b.json\r\n"
+            "\"'=HYPERLINK(\"\"x\"\")\",succeeded,5000,0,0,0,0,,0.3.0,,b.json\r\n"
             "c,damaged,,,,,,,,\"c.json: cut short: the text ends after 1 byte, inside the report "
             "(a copy not finished, or a run stopped while writing it)\",c.json\r\n"
             "\"PDV, \"\"caixa\"\" 1\",failed,1,2,3,4,0,,0.3.0,line one line two,a.json\r\n");
@@ -366,7 +370,7 @@ TEST(Summary, CsvThatCannotBeWritten) {
   TempDir tmp;
   const fs::path folder = tmp / "reports";
   fs::create_directories(folder);
-  WriteText(folder / "a.json", Report("a", "succeeded", 9403, 0, 0, 0, 0));
+  WriteText(folder / "a.json", Report("a", "succeeded", 5000, 0, 0, 0, 0));
   fs::create_directories(tmp / "taken.csv" / "inside");
   struct Case {
     fs::path csv;

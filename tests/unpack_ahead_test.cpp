@@ -108,6 +108,29 @@ TEST_F(UnpackAheadTest, TakesInOrderGiveEachPicturesRows) {
   }
 }
 
+// A prepared file's buffer serves later pictures once its writes let it go, never while it is
+// held: files kept alive across later takes keep their bytes, and a file given in a buffer used
+// before (a larger picture's among them) is exactly its own picture's file, no longer.
+TEST_F(UnpackAheadTest, BuffersLetGoServeLaterPicturesAndHeldOnesKeepTheirBytes) {
+  const std::vector<std::string> writes = {"A", "Twin", "B", "C",   "Big",  "B", "Twin", "A",
+                                           "C", "B",    "A", "Big", "Twin", "C", "B",    "A"};
+  UnpackAhead ahead;
+  for (const std::size_t keepEvery : {std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
+    SCOPED_TRACE(keepEvery);
+    ahead.Start(Order(writes));
+    std::vector<std::pair<std::string, UnpackAhead::Prepared>> held;
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+      SCOPED_TRACE(writes[i]);
+      UnpackAhead::Prepared file = Take(ahead, writes[i]);
+      ASSERT_NE(file, nullptr);
+      EXPECT_TRUE(std::ranges::equal(file->Bytes(), File(graphics_[writes[i]])));
+      if (i % keepEvery == 0) held.emplace_back(writes[i], std::move(file));
+    }
+    for (const auto& [name, file] : held)
+      EXPECT_TRUE(std::ranges::equal(file->Bytes(), File(graphics_[name]))) << name;
+  }
+}
+
 // Two pictures of the same size, byte for byte as long, with other pixels: each take gives the
 // picture's own file, whether they were unpacked for it or it was met again a moment later, and
 // the one is never given in the other's place.

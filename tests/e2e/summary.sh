@@ -89,7 +89,7 @@ whole = json.dumps(report("PDV-900", "succeeded", written=planned), indent=2).en
 damaged = {"CUT-COPY.json": whole[: len(whole) // 3],
            "EMPTY.json": b"",
            "ARRAY.json": b"[1, 2, 3]",
-           "TYPES.json": json.dumps(dict(report("PDV-901", "failed"), written="9403")).encode(),
+           "TYPES.json": json.dumps(dict(report("PDV-901", "failed"), written="many")).encode(),
            "LATIN1.json": json.dumps(report("PDV-902", "succeeded")).encode()
                               .replace(b"PDV-902", b"PDV-\xe7\xe3o"),
            "ZEROS.json": whole[:100] + b"\0" * 4096}

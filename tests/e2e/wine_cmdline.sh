@@ -100,7 +100,7 @@ mkdir -p "$d/nova"
 run_line '/VERYSILENT /DIR="d:\nova\vexon7" /LOG="d:\nova.log"'
 expect_status "/DIR= to a missing folder whose parent exists" 0 "$STATUS"
 count=$(find "$d/nova/vexon7/btn" -type f 2>/dev/null | wc -l)
-[ "$count" -eq "$PLANNED" ] && tr -d '\r' <"$d/nova.log" | grep -q ' install root d:\\nova\\vexon7 (given, and created)$' &&
+[ "$count" -eq "$PLANNED" ] && tr -d '\r' <"$d/nova.log" | grep -q ' install root D:\\nova\\vexon7 (given, and created)$' &&
   pass "the folder is made and installed into" || fail "$count files; log: $(grep 'install root' "$d/nova.log" 2>/dev/null)"
 
 # A refused line writes its reason into the log it names.

@@ -132,7 +132,7 @@ expect_status "/KEEPGOING with a held picture" 3010 "$STATUS"
 tr -d '\r' <"$work/d/held.log" | tail -1 |
   grep -q " end: $PLANNED planned, $((PLANNED - 1)) written, 0 already right, 0 failed, 1 at restart, 0 not attempted, .* exit code 3010\$" &&
   pass "the summary counts the held file at restart" || fail "log: $(tail -1 "$work/d/held.log")"
-tr -d '\r' <"$work/d/held.log" | grep -q '] file at restart: d:\\vexon7\\btn\\frentedecaixa\\cliente1.bmp (picture tbotoes .*): in use by another program; the new file waits as d:\\vexon7\\btn\\frentedecaixa\\~instalador-restart-[0-9a-f]*.new and takes its place at the next restart' &&
+tr -d '\r' <"$work/d/held.log" | grep -q '] file at restart: D:\\vexon7\\btn\\frentedecaixa\\cliente1.bmp (picture tbotoes .*): in use by another program; the new file waits as D:\\vexon7\\btn\\frentedecaixa\\~instalador-restart-[0-9a-f]*.new and takes its place at the next restart' &&
   pass "the log names the held file and where its new file waits" || fail "no 'file at restart' line: $(grep -i restart "$work/d/held.log")"
 report_says "the report lists the file at restart" "$work/d/held.json" \
   "r['at_restart']==1 and r['failed']==0 and r['at_restart_files'][0].lower().endswith('\\\\frentedecaixa\\\\cliente1.bmp') and r['exit_code']==3010"

@@ -300,7 +300,14 @@ for closed in Instalador FormProceda; do
   mkdir -p "$root"
   (cd "$root" && run "$damaged") >"$work/cannot_start.out" 2>&1 &
   pid=$!
-  box=$(timeout "$(scaled 60)" xdotool search --sync --name "^$title\$" | head -1)
+  # Polled rather than xdotool's --sync: a window that goes away while xdotool looks through
+  # the windows (a busy machine's Wine makes and drops several) ends a search with BadWindow.
+  box=
+  for _ in $(seq "$(scaled 600)"); do
+    box=$(xdotool search --name "^$title\$" 2>/dev/null | head -1)
+    [ -n "$box" ] && break
+    sleep 0.1
+  done
   if [ -z "$box" ]; then
     fail "no error box '$title'"
     kill "$pid"
@@ -374,15 +381,23 @@ done
 pid=$!
 boxes=0
 for _ in $(seq "$(scaled 1500)"); do
-  box=$(xdotool search --name "^$title\$" 2>/dev/null | head -1)
+  box=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -1)
   if [ -n "$box" ]; then
     boxes=$((boxes + 1))
     sleep 0.5
     [ "$boxes" = 1 ] && import -window root "$shots/keep_going_box.png"
-    xdotool windowfocus --sync "$box"
-    xdotool key Return
-    within_10s eval '! xdotool search --name "^$title\$" >/dev/null 2>&1' ||
-      fail "--keep-going: box $boxes was not dismissed"
+    # This box, by its window, gone or hidden: the next sheet's box may follow at once. A key
+    # pressed before a busy machine's box takes input is pressed again.
+    dismissed=
+    for _ in 1 2 3; do
+      xdotool windowfocus --sync "$box" 2>/dev/null
+      xdotool key Return
+      if within_10s eval '! xwininfo -id "$box" 2>/dev/null | grep -q IsViewable'; then
+        dismissed=1
+        break
+      fi
+    done
+    [ -n "$dismissed" ] || fail "--keep-going: box $boxes was not dismissed"
     continue
   fi
   kill -0 "$pid" 2>/dev/null || break
