@@ -154,19 +154,23 @@ whole "after a cut in the middle of a rerun"
 # call not made), which must come after exactly <moves wanted> moves; left while the journal
 # commits what it did, then the cut.
 cut_at() {
-  local what=$1 call=$2 nth=$3 want=$4 moved
+  local what=$1 call=$2 nth=$3 want=$4 moved entered
   rm -f "$mnt/vexon7/~instalador.lock"
   sync -f "$mnt"
   # The shell's note of the kill is not the test's output.
   (cd "$mnt/vexon7" && strace -f -qq -o "$work/trace" -e trace=syncfs,renameat \
     -e inject="$call":error=EIO:signal=SIGKILL:when="$nth" \
     "$exe" --silent </dev/null >/dev/null 2>&1) 2>/dev/null
-  moved=$(grep -c 'renameat(.* = 0$' "$work/trace")
-  # The call entered and never returned: the kill came there.
-  if tail -n 1 <(grep "$call(" "$work/trace") | grep -q ' = ?$' && [ "$moved" -eq "$want" ]; then
+  # strace splits a call that another thread's event interrupts into "call(... <unfinished
+  # ...>" and "<... call resumed>) = result": both forms are read.
+  moved=$(grep -Ec '(renameat\(|<\.\.\. renameat resumed>).* = 0$' "$work/trace")
+  entered=$(grep -c "$call(" "$work/trace")
+  # The nth call entered and never returned: the kill came there.
+  if [ "$entered" -eq "$nth" ] && [ "$moved" -eq "$want" ] &&
+    grep -E "($call\(|<\.\.\. $call resumed>)" "$work/trace" | tail -n 1 | grep -q ' = ?$'; then
     pass "$what: killed after $moved moves"
   else
-    fail "$what: the rerun was not killed where meant ($moved moves, want $want)"
+    fail "$what: the rerun was not killed where meant ($moved moves, want $want; $entered calls of $call, want $nth)"
   fi
   sleep 3
   power_cut
