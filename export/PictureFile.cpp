@@ -280,7 +280,7 @@ Placed WriteGraphic(platform::FileSystem& fs, const forms::TGraphic& graphic,
     (void)fs.DeleteFile(temporary);
     throw StreamWriteError(written);
   }
-  Replacement replacement{path, std::move(temporary), std::move(file)};
+  Replacement replacement{path, std::move(temporary), std::move(file), {}};
   if (staged != nullptr) {
     *staged = std::move(replacement);
     return Placed::kStaged;
@@ -303,7 +303,7 @@ Placed PlaceReplacement(platform::FileSystem& fs, Replacement& replacement,
                         const platform::Status& flushed, FilesInUse* inUse) {
   const std::string& path = replacement.path;
   const std::string& temporary = replacement.temporary;
-  const platform::Status closed = replacement.file->Close();
+  const platform::Status closed = replacement.file ? replacement.file->Close() : replacement.closed;
   replacement.file.reset();
   if (const platform::Status& failed = flushed.ok() ? closed : flushed; !failed.ok()) {
     (void)fs.DeleteFile(temporary);

@@ -29,12 +29,7 @@
 
 #include "forms/Forms.h"
 #include "forms/Picture.h"
-
-namespace platform {
-class File;
-class FileSystem;
-class Status;
-}  // namespace platform
+#include "platform/FileSystem.h"
 
 namespace varnel {
 
@@ -118,9 +113,10 @@ enum class Placed {
 // flush and its move come later, so that a batch of them is flushed together (FlushTogether)
 // and then moved into place one by one (PlaceReplacement), or given up (DropReplacement).
 struct Replacement {
-  std::string path;       // the file it replaces
-  std::string temporary;  // where it is written
-  std::unique_ptr<platform::File> file;
+  std::string path;                      // the file it replaces
+  std::string temporary;                 // where it is written
+  std::unique_ptr<platform::File> file;  // null once closed before its flush
+  platform::Status closed;               // the outcome of that close
 };
 
 // Flushes the replacements' files together (FileSystem::FlushTogether); the outcome for each,

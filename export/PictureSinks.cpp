@@ -81,6 +81,7 @@ bool FileSink::Land() {
   pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(stoppedAt), pending_.end());
   batch_.clear();
   batchBytes_ = 0;
+  batchOpen_ = 0;
   batchPaths_.clear();
   return !stopped;
 }
@@ -99,6 +100,7 @@ void FileSink::Abandon() {
   std::erase_if(pending_, [](const Pending& pending) { return pending.staged != kNotStaged; });
   batch_.clear();
   batchBytes_ = 0;
+  batchOpen_ = 0;
   batchPaths_.clear();
 }
 
@@ -109,7 +111,7 @@ WriteOutcome FileSink::Write(const PlannedWrite& write, const forms::TGraphic& g
   const std::size_t key = FoldedHash(full);
   // A full batch lands before the next file is written; so does a batch that replaces this
   // path already, so that the path is looked at and written after that file is in place.
-  if (batch_.size() >= batchFiles_ || batchBytes_ >= kBatchBytes || batchPaths_.contains(key))
+  if (batchOpen_ >= batchFiles_ || batchBytes_ >= kBatchBytes || batchPaths_.contains(key))
     if (!Land()) return WriteOutcome::kNotMade;
   // A file still being closed is finished before its path is looked at or written again,
   // however the run spells that path (separators, case).
@@ -154,6 +156,15 @@ WriteOutcome FileSink::Write(const PlannedWrite& write, const forms::TGraphic& g
     throw;
   }
   if (placed == Placed::kStaged) {
+    // Where the file system can flush it closed, through the batch's first file, it is closed
+    // now: the batch is then bounded by the disk space it holds, not by open files.
+    if (!batch_.empty() && batch_.front().file &&
+        replacement.file->FlushableClosedWith(*batch_.front().file)) {
+      replacement.closed = replacement.file->Close();
+      replacement.file.reset();
+    } else {
+      ++batchOpen_;
+    }
     const std::size_t size = graphic.FileSize();
     pending_.push_back({{write, WriteOutcome::kWritten, nullptr}, batch_.size()});
     batch_.push_back(std::move(replacement));

@@ -110,12 +110,14 @@ class PictureSink {
 // an older file in place of the one the later run wrote.
 //
 // A file that replaces one standing at its path is written beside it and put in place in a
-// batch (see Replacement): the batch's files are flushed together once it holds kBatchFiles
-// files or kBatchBytes bytes, when a file is made new, when a path of the batch is written
-// again, when a write fails, and at Settle with `wait`; then they are moved into place in the
-// order of the writes. A power cut leaves each file old or new, never broken, and one flush
-// serves the batch. Such a write, and every write after it until the batch has landed, comes
-// back kPending; Landed gives the outcomes in order. A file of the batch that fails (its
+// batch (see Replacement): the batch's files are flushed together once it keeps kBatchFiles
+// files open or holds kBatchBytes bytes, when a file is made new, when a path of the batch is
+// written again, when a write fails, and at Settle with `wait`; then they are moved into place
+// in the order of the writes. Where the file system flushes a closed file through the batch's
+// first one (File::FlushableClosedWith: Linux), the others are closed once written, so that
+// there the bytes alone bound a batch. A power cut leaves each file old or new, never broken, and
+// one flush serves the batch. Such a write, and every write after it until the batch has landed,
+// comes back kPending; Landed gives the outcomes in order. A file of the batch that fails (its
 // flush, its close or its move) stops the batch there: the files before it are in place, the
 // temporary files of those after it deleted, and the write about to be made is not made (it
 // comes back kNotMade and has no outcome) — unless the run goes on past its failures
@@ -132,9 +134,10 @@ class FileSink : public PictureSink {
   void Abandon() override;
 
   // The bounds of a batch of replacements: the files it keeps open and the disk space its
-  // temporary files hold at once.
+  // temporary files hold beside the tree at once. 64 MiB is half the tree: on Linux a rerun
+  // then flushes about once a sheet, as few times as the sheets' ends allow.
   static constexpr std::size_t kBatchFiles = 512;
-  static constexpr std::size_t kBatchBytes = std::size_t{32} << 20;
+  static constexpr std::size_t kBatchBytes = std::size_t{64} << 20;
 
  private:
   // A write whose outcome is not yet given: one known, or a replacement of the batch (`staged`
@@ -195,6 +198,7 @@ class FileSink : public PictureSink {
   std::deque<Pending> pending_;
   std::vector<Replacement> batch_;  // the replacements written, not yet flushed
   std::size_t batchBytes_ = 0;
+  std::size_t batchOpen_ = 0;                   // the batch's files still open
   std::size_t batchFiles_;                      // kBatchFiles, or fewer where few files may be open
   std::unordered_set<std::size_t> batchPaths_;  // their paths (folded hashes of full paths)
   // The names (folded) of the files waiting for a restart, by folder (full path, folded).

@@ -61,7 +61,10 @@ void FlushEachAtOnce(std::span<File* const> files, std::span<Status> results, st
   const std::size_t count = std::min(files.size(), results.size());
   std::atomic<std::size_t> next{0};
   const auto work = [&] {
-    for (std::size_t i = next++; i < count; i = next++) results[i] = files[i]->Flush();
+    for (std::size_t i = next++; i < count; i = next++)
+      results[i] = files[i] != nullptr ? files[i]->Flush()
+                                       : Status::Error(SysError::kWriteFault,
+                                                       WindowsErrorText(SysError::kWriteFault));
   };
   std::vector<std::thread> helpers;
   const std::size_t wanted = std::min(threads, count);

@@ -751,7 +751,17 @@ class FewFilesOpen : public platform::FileSystemWrapper {
     file = std::make_unique<Counted>(*this, std::move(inner));
     return created;
   }
+  // Flushes the files within, as the file system it wraps flushes them together.
+  void FlushTogether(std::span<platform::File* const> files,
+                     std::span<platform::Status> results) override {
+    ++flushesTogether;
+    std::vector<platform::File*> inner;
+    for (platform::File* file : files)
+      inner.push_back(file != nullptr ? static_cast<Counted*>(file)->Inner() : nullptr);
+    target().FlushTogether(inner, results);
+  }
   std::size_t mostOpen = 0;
+  int flushesTogether = 0;
 
  private:
   class Counted : public platform::File {
@@ -763,6 +773,10 @@ class FewFilesOpen : public platform::FileSystemWrapper {
       return inner_->WriteParts(parts);
     }
     platform::Status Flush() override { return inner_->Flush(); }
+    bool FlushableClosedWith(const platform::File& keeper) const override {
+      return inner_->FlushableClosedWith(*static_cast<const Counted&>(keeper).inner_);
+    }
+    platform::File* Inner() { return inner_.get(); }
     platform::Status Close() override {
       if (closed_) return platform::Status();
       closed_ = true;
@@ -806,6 +820,65 @@ TEST(FileSink, KeepsNoMoreFilesOpenThanTheFileSystemAllows) {
     EXPECT_GE(few.mostOpen, 1u);
   }
   EXPECT_EQ(folder.Names().size(), 180u);
+}
+
+// On Linux a batch of replacements is flushed through its first file (syncfs), so the others
+// are closed once written: a batch far larger than the files the run may keep open is flushed
+// once, every file then replaced and no temporary file left.
+TEST(FileSink, ABatchOnLinuxKeepsOnlyItsFirstFileOpen) {
+  ScratchFolder folder;
+  const Bytes before = MakeJpeg(4, 4), after = MakeJpeg(16, 8);
+  constexpr int kFiles = 40;
+  for (int i = 0; i < kFiles; ++i)
+    WriteHostFile(folder.Host() / (std::to_string(i) + ".jpg"), before);
+  platform::PosixFileSystem posix;
+  constexpr std::size_t kAllowed = 4;
+  FewFilesOpen few(posix, kAllowed);
+  {
+    FileSink sink(few);
+    SinkDriver driver(sink);
+    for (int i = 0; i < kFiles; ++i)
+      EXPECT_TRUE(driver.Write(WriteTo(folder.Windows() + "/" + std::to_string(i) + ".jpg"),
+                               Graphic(after)));
+    driver.Settle();
+    ASSERT_EQ(driver.outcomes.size(), static_cast<std::size_t>(kFiles));
+    for (const SinkOutcome& outcome : driver.outcomes) {
+      EXPECT_FALSE(outcome.Failed()) << outcome.path << ": " << outcome.error;
+      EXPECT_EQ(outcome.outcome, WriteOutcome::kWritten);
+    }
+  }
+  EXPECT_EQ(few.flushesTogether, 1);
+  EXPECT_LE(few.mostOpen, kAllowed + 1);
+  for (int i = 0; i < kFiles; ++i)
+    EXPECT_EQ(ReadHostFile(folder.Host() / (std::to_string(i) + ".jpg")), after) << i;
+  for (const std::string& name : folder.Names()) EXPECT_FALSE(IsTemporaryName(name)) << name;
+}
+
+// The POSIX file system flushes files closed since they were written through an open file of
+// the same file system: one that lies on the same file system as the keeper may be closed, the
+// keeper itself and a file of another kind may not.
+TEST(PosixFileSystem, FlushesClosedFilesThroughAnOpenOne) {
+  ScratchFolder folder;
+  platform::PosixFileSystem posix;
+  std::unique_ptr<platform::File> keeper, other, closed;
+  ASSERT_TRUE(posix.CreateFile(folder.Windows() + "/k.bin", true, keeper).ok());
+  ASSERT_TRUE(posix.CreateFile(folder.Windows() + "/o.bin", true, other).ok());
+  ASSERT_TRUE(posix.CreateFile(folder.Windows() + "/c.bin", true, closed).ok());
+  for (platform::File* file : {keeper.get(), other.get(), closed.get()})
+    ASSERT_TRUE(file->Write("bytes", 5).ok());
+  EXPECT_TRUE(closed->FlushableClosedWith(*keeper));
+  EXPECT_TRUE(other->FlushableClosedWith(*keeper));
+  EXPECT_FALSE(keeper->FlushableClosedWith(*keeper));
+  platform::FaultFileSystem faults(posix);
+  std::unique_ptr<platform::File> wrapped;
+  ASSERT_TRUE(faults.CreateFile(folder.Windows() + "/w.bin", true, wrapped).ok());
+  EXPECT_FALSE(closed->FlushableClosedWith(*wrapped));
+  ASSERT_TRUE(closed->Close().ok());
+  EXPECT_TRUE(closed->FlushableClosedWith(*keeper));  // the device was asked while open
+  std::vector<platform::File*> files = {keeper.get(), other.get(), nullptr};
+  std::vector<platform::Status> results(files.size(), posix.Error(platform::SysError::kWriteFault));
+  posix.FlushTogether(files, results);
+  for (const platform::Status& result : results) EXPECT_TRUE(result.ok()) << result.text();
 }
 
 // A close that fails is found after the write returned: the file made new is deleted, and the

@@ -12,6 +12,7 @@
 #   (syncfs), then moved into place one by one (renameat). Cuts at those points, the program
 #   killed by strace as it enters the call: before the second batch's flush, and between two
 #   moves in the middle of the second batch, the moves before the cut committed by the journal.
+#   Where the batches lie is read from a rerun traced to its end.
 #
 # Files are compared with a reference tree the same program wrote on the test's own temporary
 # folder. Needs root and a loop device; without them it skips (exit 77), except in CI (CI=true),
@@ -182,11 +183,23 @@ if ! command -v strace >/dev/null; then
   [ "${CI:-}" = true ] && fail "strace is not installed: the cuts within a batch cannot run"
   echo "SKIP: the cuts within a batch need strace"
 else
-  # A batch holds 512 files here, the first one in place when the second is flushed.
-  echo "--- the power cut before a batch's flush"
-  cut_at "before a batch's flush" syncfs 2 512
-  echo "--- the power cut between two moves of a batch"
-  cut_at "between two moves of a batch" renameat 768 767
+  # Where the batches lie: a rerun traced to its end, the moves made before each syncfs.
+  rm -f "$mnt/vexon7/~instalador.lock"
+  (cd "$mnt/vexon7" && strace -f -qq -o "$work/plan" -e trace=syncfs,renameat \
+    "$exe" --silent </dev/null >/dev/null 2>&1)
+  expect_status "the traced rerun" 0 $?
+  read -r -a before_flush < <(awk '/renameat(\(|.* resumed>).* = 0$/ { ++moved }
+    /syncfs\(/ { printf "%d ", moved }' "$work/plan")
+  if [ "${#before_flush[@]}" -lt 3 ] || [ $((before_flush[2] - before_flush[1])) -lt 2 ]; then
+    fail "a rerun lands fewer than two batches, or a second of fewer than two files (moves before each syncfs: ${before_flush[*]})"
+  else
+    first=${before_flush[1]}
+    half=$(((before_flush[2] - first) / 2))
+    echo "--- the power cut before a batch's flush"
+    cut_at "before a batch's flush" syncfs 2 "$first"
+    echo "--- the power cut between two moves of a batch"
+    cut_at "between two moves of a batch" renameat $((first + half + 1)) $((first + half))
+  fi
 fi
 
 exit $FAILED
