@@ -303,13 +303,25 @@ Placed PlaceReplacement(platform::FileSystem& fs, Replacement& replacement,
                         const platform::Status& flushed, FilesInUse* inUse) {
   const std::string& path = replacement.path;
   const std::string& temporary = replacement.temporary;
+  if (!flushed.ok()) {
+    DropReplacement(fs, replacement);
+    throw StreamWriteError(flushed);
+  }
+  // Moved by its handle where the file system can (under Wine a round trip, where a move by
+  // name opens and closes the file again), then closed: its data are on the disk already, so
+  // the file in place is whole whatever the close says. Elsewhere closed first, a failed close
+  // then the write's failure, and moved by name.
+  platform::Status moved = platform::Status::Error(platform::SysError::kNotSupported, "");
+  if (replacement.file) moved = fs.MoveReplaceOpen(*replacement.file, temporary, path);
+  const bool byHandle = moved.code() != platform::SysError::kNotSupported;
   const platform::Status closed = replacement.file ? replacement.file->Close() : replacement.closed;
   replacement.file.reset();
-  if (const platform::Status& failed = flushed.ok() ? closed : flushed; !failed.ok()) {
+  if (byHandle && moved.ok()) return Placed::kInPlace;
+  if (!byHandle && !closed.ok()) {
     (void)fs.DeleteFile(temporary);
-    throw StreamWriteError(failed);
+    throw StreamWriteError(closed);
   }
-  platform::Status moved = fs.MoveReplace(temporary, path);
+  if (!byHandle) moved = fs.MoveReplace(temporary, path);
   // A file another program holds may be let go of soon (a program that showed the picture
   // moves on): tried again while `inUse` allows, the new file waiting, whole, beside it.
   for (std::size_t failed = 1; moved.InUse() && inUse != nullptr && inUse->WaitAfter(failed);

@@ -177,6 +177,16 @@ class FileSystem {
   // with kSharingViolation (or kLockViolation), never with kAccessDenied, which stays for a
   // read-only file or a refusal of the system's.
   virtual Status MoveReplace(const std::string& from, const std::string& to) = 0;
+  // MoveReplace of `from`, open as `file` (made by this file system), through its handle where
+  // the system renames an open file (Windows): the same checks and outcomes, without opening
+  // `from` again. kNotSupported where it cannot (here, and for a file made outside the
+  // confined root): the caller then closes the file and calls MoveReplace.
+  virtual Status MoveReplaceOpen(File& file, const std::string& from, const std::string& to) {
+    (void)file;
+    (void)from;
+    (void)to;
+    return Error(SysError::kNotSupported);
+  }
 
   // Has the system put `from` in the place of `to` (both in one folder) at the next restart of
   // the computer, replacing it: for a file another program holds open until then. An entry

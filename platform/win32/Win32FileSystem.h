@@ -47,6 +47,8 @@ class Win32FileSystem : public FileSystem {
   // ERROR_ACCESS_DENIED, which Windows also gives for a read-only file: a refusal at a file
   // that is not read-only is told as the sharing violation it is.
   Status MoveReplace(const std::string& from, const std::string& to) override;
+  // Renames a file this file system made new below the root through its handle.
+  Status MoveReplaceOpen(File& file, const std::string& from, const std::string& to) override;
   // MoveFileExW with MOVEFILE_DELAY_UNTIL_REBOOT, once: an entry of the system's pending renames
   // (PendingFileRenameOperations) that already moves `from` over `to` is not added again.
   Status ReplaceAtRestart(const std::string& from, const std::string& to) override;
@@ -75,6 +77,8 @@ class Win32FileSystem : public FileSystem {
   std::unique_ptr<FileSystem> OpenReader() override;
 
  private:
+  // MoveReplace, through `opened` (a handle with delete access on `from`) when it is given.
+  Status MoveReplaceThrough(void* opened, const std::string& from, const std::string& to);
   friend class Win32File;
   // The calling thread's last Win32 error, with the system's text.
   Status SystemError();
