@@ -228,6 +228,7 @@ Win32FileSystem::~Win32FileSystem() {
 void Win32FileSystem::Confine(const std::string& root) {
   for (const auto& [folder, handle] : folders_) CloseHandle(handle);
   folders_.clear();
+  standing_.clear();
   root_.clear();
   rootFinal_.clear();
   std::wstring wide, full;
@@ -420,8 +421,45 @@ Status Win32FileSystem::CreateFile(const std::string& path, bool mustBeNew,
   return Status();
 }
 
+bool Win32FileSystem::SeenStanding(const std::wstring& full) {
+  const std::size_t cut = full.rfind(L'\\');
+  if (cut == std::wstring::npos) return false;
+  const std::wstring folder = Lower(full.substr(0, cut));
+  auto it = standing_.find(folder);
+  if (it == standing_.end()) {
+    // One listing of the folder (a few round trips under Wine) instead of a refused creation
+    // for each of its files.
+    std::unordered_set<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    const HANDLE search =
+        FindFirstFileExW(LongForm(full.substr(0, cut) + L"\\*").c_str(), FindExInfoBasic, &found,
+                         FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    do {
+      names.insert(Lower(found.cFileName));
+    } while (FindNextFileW(search, &found));
+    const bool whole = GetLastError() == ERROR_NO_MORE_FILES;
+    FindClose(search);
+    if (!whole) return false;
+    it = standing_.emplace(folder, std::move(names)).first;
+  }
+  return it->second.contains(Lower(full.substr(cut + 1)));
+}
+
+void Win32FileSystem::NoteStanding(const std::wstring& full, bool standing) {
+  const std::size_t cut = full.rfind(L'\\');
+  if (cut == std::wstring::npos) return;
+  const auto it = standing_.find(Lower(full.substr(0, cut)));
+  if (it == standing_.end()) return;
+  if (standing)
+    it->second.insert(Lower(full.substr(cut + 1)));
+  else
+    it->second.erase(Lower(full.substr(cut + 1)));
+}
+
 Status Win32FileSystem::CreateBelow(const std::wstring& api, const std::wstring& full,
                                     bool mustBeNew, std::unique_ptr<File>& file) {
+  if (mustBeNew && SeenStanding(full)) return Error(SysError::kFileExists);
   // Made new first, so that nothing is ever created through a link standing at the name (a
   // dangling one included: it counts as something there). A file made new is the object named:
   // its folders were checked and are held open (CheckFolder), so it needs no look at its final
@@ -431,6 +469,7 @@ Status Win32FileSystem::CreateBelow(const std::wstring& api, const std::wstring&
                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   bool link = false;
   if (handle != INVALID_HANDLE_VALUE) {
+    NoteStanding(full, true);
     file = std::make_unique<Win32File>(*this, handle, /*renamable=*/true);
     return Status();
   }
@@ -555,10 +594,12 @@ Status Win32FileSystem::MoveReplaceOpen(File& file, const std::string& from,
 Status Win32FileSystem::MoveReplaceThrough(void* opened, const std::string& from,
                                            const std::string& to) {
   std::wstring wideFrom;
+  std::wstring fullFrom;
   std::wstring wideTo;
   std::wstring fullTo;
+  bool belowFrom = false;
   bool below = false;
-  if (Status s = CheckedPath(from, wideFrom, false); !s.ok()) return s;
+  if (Status s = CheckedPath(from, wideFrom, false, &belowFrom, &fullFrom); !s.ok()) return s;
   if (Status s = CheckedPath(to, wideTo, false, &below, &fullTo); !s.ok()) return s;
   if (!below) {
     if (IsReadOnlyFile(wideTo)) return Error(SysError::kAccessDenied);
@@ -615,6 +656,8 @@ Status Win32FileSystem::MoveReplaceThrough(void* opened, const std::string& from
     }
     return failed;
   }
+  if (belowFrom) NoteStanding(fullFrom, false);
+  if (below) NoteStanding(fullTo, true);
   return Status();
 }
 
@@ -735,6 +778,7 @@ Status Win32FileSystem::DeleteFile(const std::string& path) {
   }
   const Status deleted = DeleteOnClose(handle) ? Status() : SystemError();
   CloseHandle(handle);
+  if (deleted.ok()) NoteStanding(full, false);
   return deleted;
 }
 

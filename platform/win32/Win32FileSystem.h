@@ -25,6 +25,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/FileSystem.h"
 
@@ -119,6 +120,14 @@ class Win32FileSystem : public FileSystem {
   // The folders below the root found to be real folders, by lower-case full path, with the
   // handle that keeps each in place.
   std::unordered_map<std::wstring, void*> folders_;
+  // Whether a name below the root (its full plain path) was seen standing: its folder is listed
+  // at the first question about it, then kept in step with this file system's own changes. A
+  // file made new where one is seen is refused at once, without asking the system: a rerun's
+  // every write. Only a hint: a name someone else deleted meanwhile is then written as a
+  // replacement, which puts it in place all the same.
+  bool SeenStanding(const std::wstring& full);
+  void NoteStanding(const std::wstring& full, bool standing);
+  std::unordered_map<std::wstring, std::unordered_set<std::wstring>> standing_;
   static constexpr std::size_t kFolderHandles = 64;
   // Folders SpelledPath found, by lower-case full path, as the disk spells them.
   std::unordered_map<std::wstring, std::wstring> spelled_;
