@@ -32,7 +32,8 @@ int RunInstaller(const RunSetup& setup) {
   // link is followed.
   setup.files.Confine(setup.root.Folder());
   std::optional<FileSink> fileSink;
-  if (setup.sink == nullptr) fileSink.emplace(setup.files, setup.repair, setup.inUse);
+  if (setup.sink == nullptr)
+    fileSink.emplace(setup.files, setup.repair, setup.inUse, setup.keepGoing);
   RunEvents nobody;
   RunEvents& events = setup.events != nullptr ? *setup.events : nobody;
   KeepGoing keepGoing{setup.log};

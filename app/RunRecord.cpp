@@ -413,13 +413,17 @@ int RunRecord::Finish(int exitCode) {
 void RunRecord::Stopped(int signal, const FinishedWrites& finished) {
   const std::unique_lock<std::timed_mutex> hold(mutex_, stopPatience_);
   if (!hold.owns_lock()) return;
-  // The file the stop let finish is on the disk, told or not.
+  // The files the stop let finish are on the disk, told or not: the untold ones are the latest.
   if (finished.count > heard_) {
+    const std::size_t untold = std::min(finished.count - heard_, finished.latest.size());
     heard_ = finished.count;
-    SheetTally& tally = Tally(finished.lastSheet);
-    ++(finished.lastAlreadyRight ? tally.alreadyRight
-       : finished.lastAtRestart  ? tally.atRestart
-                                 : tally.written);
+    for (std::size_t i = finished.latest.size() - untold; i < finished.latest.size(); ++i) {
+      const FinishedWrites::Write& write = finished.latest[i];
+      SheetTally& tally = Tally(write.sheet);
+      ++(write.outcome == WriteOutcome::kAlreadyRight ? tally.alreadyRight
+         : write.outcome == WriteOutcome::kAtRestart  ? tally.atRestart
+                                                      : tally.written);
+    }
   }
   WriteLine("stopped by signal " + std::to_string(signal) + " after " +
             platform::CountOf(Totals().written, "file"));

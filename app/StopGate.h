@@ -13,15 +13,20 @@
 
 namespace varnel {
 
-// What the sink had finished when a stop took the gate: the writes that ended with the file in
-// place (written, or already right), and the sheet and outcome of the last one. The sheet tells
-// the run's events about a write only after the sink returns, so the last one may still be
-// untold: it is on the disk and must be counted all the same.
+// What the sink had finished when a stop took the gate: how many writes ended with the file
+// in place (written, already right, or kept for the next restart), and the latest of them,
+// newest last. The sheet tells the run's events about a write only after the sink gives its
+// outcome, so the latest ones may still be untold: they are on the disk and must be counted all
+// the same.
 struct FinishedWrites {
+  struct Write {
+    std::string sheet;
+    WriteOutcome outcome = WriteOutcome::kWritten;
+  };
   std::size_t count = 0;
-  std::string lastSheet;
-  bool lastAlreadyRight = false;
-  bool lastAtRestart = false;
+  // The outcomes the sheet took last (all told but the ones a stop came before), then those
+  // the stop took itself.
+  std::vector<Write> latest;
 };
 
 class GatedSink : public PictureSink {
@@ -30,10 +35,10 @@ class GatedSink : public PictureSink {
   WriteOutcome Write(const PlannedWrite& write, const forms::TGraphic& graphic) override {
     const std::lock_guard<std::mutex> hold(gate_);
     const WriteOutcome outcome = next_.Write(write, graphic);
-    ++finished_.count;
-    finished_.lastSheet = write.sheet;
-    finished_.lastAlreadyRight = outcome == WriteOutcome::kAlreadyRight;
-    finished_.lastAtRestart = outcome == WriteOutcome::kAtRestart;
+    if (outcome != WriteOutcome::kPending && outcome != WriteOutcome::kNotMade) {
+      finished_.latest.clear();
+      Count(write, outcome);
+    }
     return outcome;
   }
   void Coming(const std::vector<ComingWrite>& writes) override { next_.Coming(writes); }
@@ -43,12 +48,37 @@ class GatedSink : public PictureSink {
     const std::lock_guard<std::mutex> hold(gate_);
     return next_.Settle(wait);
   }
+  std::vector<LandedWrite> Landed() override {
+    const std::lock_guard<std::mutex> hold(gate_);
+    std::vector<LandedWrite> landed = next_.Landed();
+    if (!landed.empty()) finished_.latest.clear();
+    for (const LandedWrite& one : landed)
+      if (!one.error) Count(one.write, one.outcome);
+    return landed;
+  }
+  void Abandon() override {
+    const std::lock_guard<std::mutex> hold(gate_);
+    next_.Abandon();
+  }
+  // For a stop that holds the gate: the writes under way whose files are not in place are
+  // given up, and those that are are counted; what was finished then.
+  const FinishedWrites& StopHolding() {
+    next_.Abandon();
+    for (const LandedWrite& one : next_.Landed())
+      if (!one.error) Count(one.write, one.outcome);
+    return finished_;
+  }
   // The files written so far (or found already right); read holding the gate.
   std::size_t Written() const { return finished_.count; }
   // What was finished so far; read holding the gate.
   const FinishedWrites& Finished() const { return finished_; }
 
  private:
+  void Count(const PlannedWrite& write, WriteOutcome outcome) {
+    ++finished_.count;
+    finished_.latest.push_back({write.sheet, outcome});
+  }
+
   std::mutex& gate_;
   PictureSink& next_;
   FinishedWrites finished_;

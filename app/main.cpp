@@ -196,11 +196,15 @@ class RootRun {
     platform::StopOnSignals([this](int signal) {
       if (ending_.exchange(true)) return;
       gate_.lock();
-      // The files written so far are closed first; one whose close failed is told and removed.
+      // The files waiting to be put in place are given up (their temporary files deleted) and
+      // those in place counted; the files written so far are closed, and one whose close failed
+      // is told and removed.
+      const varnel::FinishedWrites finished =
+          gatedSink_ ? gatedSink_->StopHolding() : varnel::FinishedWrites{};
       if (fileSink_)
         for (const varnel::FailedClose& failed : fileSink_->Settle(/*wait=*/true))
           record_.FileCloseFailed(failed.write, failed.why, failed.removed);
-      record_.Stopped(signal, gatedSink_ ? gatedSink_->Finished() : varnel::FinishedWrites{});
+      record_.Stopped(signal, finished);
       lock_.lock.reset();
     });
   }
@@ -367,7 +371,7 @@ class RootRun {
   int Install(const varnel::InstallRoot& root) {
     {
       const std::lock_guard<std::mutex> hold(gate_);
-      fileSink_.emplace(*files_, options_.repair, inUse_ ? &*inUse_ : nullptr);
+      fileSink_.emplace(*files_, options_.repair, inUse_ ? &*inUse_ : nullptr, options_.keepGoing);
       gatedSink_.emplace(gate_, *fileSink_);
     }
     return varnel::RunInstaller({*files_, root, *screen_, [this](int code) { Finish(code); },

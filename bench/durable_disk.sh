@@ -1,8 +1,9 @@
 #!/bin/bash
 # What putting the tree on the disk costs: a silent complete run and a rerun (each replaced
 # file flushed before its move, the file system flushed before exit 0) on a real disk, against
-# `tar -xf` of the same tree followed by `sync -f` (the same promise made by the shell), and
-# `tar -xf` alone, measured alternately in the same rounds. With --before, an earlier build's
+# `tar -xf` of the same tree followed by `sync -f` (the same promise made by the shell), into
+# an empty folder and over the tree in place (the rerun's peer), and `tar -xf` alone, measured
+# alternately in the same rounds. With --before, an earlier build's
 # complete run and rerun join the rounds.
 #
 # The disk is an ext4 image on a loop device, kept in a folder on a disk (not a memory file
@@ -78,6 +79,8 @@ for ((round = 1; round <= rounds; ++round)); do
   add rerun "$(seconds "$exe" --silent)"
   empty
   add tar_sync "$(seconds sh -c 'tar -xf "$1" && sync -f .' tar "$work/tree.tar")"
+  sync -f "$mnt"
+  add tar_over "$(seconds sh -c 'tar -xf "$1" && sync -f .' tar "$work/tree.tar")"
   empty
   add tar "$(seconds tar -xf "$work/tree.tar")"
   if [ -n "$before" ]; then
@@ -96,11 +99,13 @@ echo "load average: $(cut -d' ' -f1-3 /proc/loadavg); $rounds rounds on an ext4 
 printf '%-44s %8.3f s\n' "complete run (flushed)" "$(median fresh)" \
   "rerun over the tree (flushed)" "$(median rerun)" \
   "tar -xf && sync -f" "$(median tar_sync)" \
+  "tar -xf && sync -f over the tree in place" "$(median tar_over)" \
   "tar -xf (nothing flushed)" "$(median tar)"
 [ -n "$before" ] && printf '%-44s %8.3f s\n' "earlier build: complete run" "$(median before_fresh)" \
   "earlier build: rerun" "$(median before_rerun)"
 echo "complete run / (tar -xf && sync -f): $(ratio fresh tar_sync)"
 echo "rerun / (tar -xf && sync -f):        $(ratio rerun tar_sync)"
+echo "rerun / the same over the tree:      $(ratio rerun tar_over)   goal <= 1.5"
 echo "complete run / tar -xf:              $(ratio fresh tar)"
 if [ -n "$before" ]; then
   echo "complete run / earlier build's:      $(ratio fresh before_fresh)"

@@ -219,15 +219,15 @@ std::span<const std::uint8_t> FileOf(const forms::TGraphic& graphic,
 
 Placed WriteGraphic(platform::FileSystem& fs, const forms::TGraphic& graphic,
                     const std::string& path, std::span<const std::uint8_t> prepared,
-                    std::unique_ptr<platform::File>* leftOpen, FilesInUse* inUse) {
+                    std::unique_ptr<platform::File>* leftOpen, FilesInUse* inUse,
+                    Replacement* staged) {
   prepared = FileOf(graphic, prepared);
   const std::array<Bytes, 1> parts{prepared};
   // A replacement's data is put on the disk before it takes the place of a good file, so a
   // power cut leaves the old file or the new one, never an empty or short one. A new file
   // needs no flush of its own: the run flushes the file system once at its end.
-  const auto writeAll = [&](platform::File& file, bool flush) {
-    platform::Status written = file.WriteParts(parts);
-    if (written.ok() && flush) written = file.Flush();
+  const auto writeAll = [&](platform::File& file) {
+    const platform::Status written = file.WriteParts(parts);
     const platform::Status closed = file.Close();
     return written.ok() ? closed : written;
   };
@@ -249,7 +249,7 @@ Placed WriteGraphic(platform::FileSystem& fs, const forms::TGraphic& graphic,
       *leftOpen = std::move(file);
       return Placed::kInPlace;
     }
-    if (const platform::Status written = writeAll(*file, /*flush=*/false); !written.ok()) {
+    if (const platform::Status written = writeAll(*file); !written.ok()) {
       file.reset();
       (void)fs.DeleteFile(path);
       throw StreamWriteError(written);
@@ -273,13 +273,55 @@ Placed WriteGraphic(platform::FileSystem& fs, const forms::TGraphic& graphic,
     if (!created.Exists() || attempt >= 100) throw CannotCreate(fs, path, created);
   }
 
-  const platform::Status written = writeAll(*file, /*flush=*/true);
-  file.reset();
+  platform::Status written = file->WriteParts(parts);
   if (!written.ok()) {
+    (void)file->Close();
+    file.reset();
     (void)fs.DeleteFile(temporary);
     throw StreamWriteError(written);
   }
-  platform::Status moved = fs.MoveReplace(temporary, path);
+  Replacement replacement{path, std::move(temporary), std::move(file), {}};
+  if (staged != nullptr) {
+    *staged = std::move(replacement);
+    return Placed::kStaged;
+  }
+  const platform::Status flushed = replacement.file->Flush();
+  return PlaceReplacement(fs, replacement, flushed, inUse);
+}
+
+std::vector<platform::Status> FlushReplacements(platform::FileSystem& fs,
+                                                std::span<Replacement> replacements) {
+  std::vector<platform::File*> files;
+  files.reserve(replacements.size());
+  for (Replacement& replacement : replacements) files.push_back(replacement.file.get());
+  std::vector<platform::Status> results(files.size());
+  fs.FlushTogether(files, results);
+  return results;
+}
+
+Placed PlaceReplacement(platform::FileSystem& fs, Replacement& replacement,
+                        const platform::Status& flushed, FilesInUse* inUse) {
+  const std::string& path = replacement.path;
+  const std::string& temporary = replacement.temporary;
+  if (!flushed.ok()) {
+    DropReplacement(fs, replacement);
+    throw StreamWriteError(flushed);
+  }
+  // Moved by its handle where the file system can (under Wine a round trip, where a move by
+  // name opens and closes the file again), then closed: its data are on the disk already, so
+  // the file in place is whole whatever the close says. Elsewhere closed first, a failed close
+  // then the write's failure, and moved by name.
+  platform::Status moved = platform::Status::Error(platform::SysError::kNotSupported, "");
+  if (replacement.file) moved = fs.MoveReplaceOpen(*replacement.file, temporary, path);
+  const bool byHandle = moved.code() != platform::SysError::kNotSupported;
+  const platform::Status closed = replacement.file ? replacement.file->Close() : replacement.closed;
+  replacement.file.reset();
+  if (byHandle && moved.ok()) return Placed::kInPlace;
+  if (!byHandle && !closed.ok()) {
+    (void)fs.DeleteFile(temporary);
+    throw StreamWriteError(closed);
+  }
+  if (!byHandle) moved = fs.MoveReplace(temporary, path);
   // A file another program holds may be let go of soon (a program that showed the picture
   // moves on): tried again while `inUse` allows, the new file waiting, whole, beside it.
   for (std::size_t failed = 1; moved.InUse() && inUse != nullptr && inUse->WaitAfter(failed);
@@ -290,6 +332,12 @@ Placed WriteGraphic(platform::FileSystem& fs, const forms::TGraphic& graphic,
     return KeepForRestart(fs, temporary, path, moved);
   (void)fs.DeleteFile(temporary);
   throw CannotCreate(fs, path, moved);
+}
+
+void DropReplacement(platform::FileSystem& fs, Replacement& replacement) {
+  if (replacement.file) (void)replacement.file->Close();
+  replacement.file.reset();
+  (void)fs.DeleteFile(replacement.temporary);
 }
 
 std::string CannotCloseText(platform::FileSystem& fs, const std::string& path,

@@ -7,8 +7,9 @@
 // - where nothing stands at the target, the file is created new (refusing anything that
 //   appears meanwhile) and written in place; a failed write deletes it;
 // - where a file stands, the picture is written into a new temporary file beside it, in the
-//   same folder, which then replaces the target in one step; a failed write deletes the
-//   temporary file and leaves the previous file as it was.
+//   same folder, which is put on the disk (flushed) and then replaces the target in one step;
+//   a failed write deletes the temporary file and leaves the previous file as it was. A
+//   writer of many files stages such replacements and flushes a batch of them together.
 // Errors:
 // - "Cannot create file "<full path of the target>". <system text without trailing full
 //   stops>" for a missing folder, a folder or a read-only file at the target, or a temporary
@@ -28,12 +29,7 @@
 
 #include "forms/Forms.h"
 #include "forms/Picture.h"
-
-namespace platform {
-class File;
-class FileSystem;
-class Status;
-}  // namespace platform
+#include "platform/FileSystem.h"
 
 namespace varnel {
 
@@ -110,7 +106,31 @@ std::span<const std::uint8_t> FileOf(const forms::TGraphic& graphic,
 enum class Placed {
   kInPlace,    // at its path
   kAtRestart,  // at RestartPathOf(path), to replace the held file there at the next restart
+  kStaged,     // written beside its path, open, waiting to be flushed and put in place
 };
+
+// A replacement written into a temporary file beside the file it replaces, still open: its
+// flush and its move come later, so that a batch of them is flushed together (FlushTogether)
+// and then moved into place one by one (PlaceReplacement), or given up (DropReplacement).
+struct Replacement {
+  std::string path;                      // the file it replaces
+  std::string temporary;                 // where it is written
+  std::unique_ptr<platform::File> file;  // null once closed before its flush
+  platform::Status closed;               // the outcome of that close
+};
+
+// Flushes the replacements' files together (FileSystem::FlushTogether); the outcome for each,
+// in order.
+std::vector<platform::Status> FlushReplacements(platform::FileSystem& fs,
+                                                std::span<Replacement> replacements);
+// Puts a replacement whose flush ended with `flushed` in place: closes it and moves it over its
+// path, waiting for a held file or keeping it for the next restart as `inUse` allows. A failed
+// flush or close is "Stream write error", a refused move "Cannot create file ..." (see
+// WriteGraphic); the temporary file is then deleted.
+Placed PlaceReplacement(platform::FileSystem& fs, Replacement& replacement,
+                        const platform::Status& flushed, FilesInUse* inUse = nullptr);
+// Closes a replacement that is not to be put in place and deletes its temporary file.
+void DropReplacement(platform::FileSystem& fs, Replacement& replacement);
 
 // Writes the graphic's bytes to `path` as described above, in one write. The file is prepared
 // here, unless `prepared` already holds it (PrepareFile's bytes for this graphic).
@@ -124,10 +144,13 @@ enum class Placed {
 // A file at `path` that another program holds open is "Cannot create file "<full path>". It is
 // in use by another program", unless `inUse` waits it out or has it replaced at the next
 // restart (see FilesInUse).
+//
+// With `staged`, a replacement stops once its temporary file is written: it is handed back
+// there, open, and the write says kStaged; the caller flushes it and puts it in place.
 Placed WriteGraphic(platform::FileSystem& fs, const forms::TGraphic& graphic,
                     const std::string& path, std::span<const std::uint8_t> prepared = {},
                     std::unique_ptr<platform::File>* leftOpen = nullptr,
-                    FilesInUse* inUse = nullptr);
+                    FilesInUse* inUse = nullptr, Replacement* staged = nullptr);
 
 // What a failed close of the file at `path` is told as: "Cannot close file "<full path>".
 // <system text without trailing full stops>".

@@ -13,6 +13,11 @@ namespace varnel {
 
 namespace {
 
+// The batch takes half of the files the sink may keep open, the close pool the other half.
+std::size_t BatchFiles(std::size_t keepOpen) {
+  return std::clamp<std::size_t>(keepOpen / 2, 1, FileSink::kBatchFiles);
+}
+
 // A hash of a full path as the file system matches names (ASCII letters in either case are the
 // same), made without a lower-cased copy of the path (FNV-1a).
 std::size_t FoldedHash(std::string_view path) {
@@ -26,20 +31,90 @@ std::size_t FoldedHash(std::string_view path) {
 
 }  // namespace
 
-FileSink::FileSink(platform::FileSystem& files, bool repair, FilesInUse* inUse)
+FileSink::FileSink(platform::FileSystem& files, bool repair, FilesInUse* inUse, bool keepGoing)
     : files_(files),
       repair_(repair),
       ahead_(&PrepareFile),
-      closes_(files.FilesToKeepOpen()),
-      inUse_(inUse) {}
+      closes_(
+          std::max<std::size_t>(1, files.FilesToKeepOpen() - BatchFiles(files.FilesToKeepOpen()))),
+      inUse_(inUse),
+      keepGoing_(keepGoing),
+      batchFiles_(BatchFiles(files.FilesToKeepOpen())) {}
+
+FileSink::~FileSink() {
+  Abandon();
+}
+
+WriteOutcome FileSink::Done(const PlannedWrite& write, WriteOutcome outcome) {
+  if (pending_.empty()) return outcome;
+  pending_.push_back({{write, outcome, nullptr}, kNotStaged});
+  return WriteOutcome::kPending;
+}
+
+bool FileSink::Land() {
+  if (batch_.empty()) return true;
+  const std::vector<platform::Status> flushed = FlushReplacements(files_, batch_);
+  bool stopped = false;
+  std::size_t stoppedAt = pending_.size();
+  for (std::size_t i = 0; i < pending_.size(); ++i) {
+    Pending& pending = pending_[i];
+    if (pending.staged == kNotStaged) continue;
+    Replacement& replacement = batch_[pending.staged];
+    const platform::Status& flush = flushed[pending.staged];
+    pending.staged = kNotStaged;
+    if (stopped) {
+      DropReplacement(files_, replacement);
+      continue;
+    }
+    try {
+      if (PlaceReplacement(files_, replacement, flush, inUse_) == Placed::kAtRestart)
+        pending.landed.outcome = WriteOutcome::kAtRestart;
+    } catch (...) {
+      pending.landed.error = std::current_exception();
+      // A run that stops at its first failure writes nothing after it.
+      if (!keepGoing_) {
+        stopped = true;
+        stoppedAt = i + 1;
+      }
+    }
+  }
+  pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(stoppedAt), pending_.end());
+  batch_.clear();
+  batchBytes_ = 0;
+  batchOpen_ = 0;
+  batchPaths_.clear();
+  return !stopped;
+}
+
+std::vector<LandedWrite> FileSink::Landed() {
+  std::vector<LandedWrite> landed;
+  while (!pending_.empty() && pending_.front().staged == kNotStaged) {
+    landed.push_back(std::move(pending_.front().landed));
+    pending_.pop_front();
+  }
+  return landed;
+}
+
+void FileSink::Abandon() {
+  for (Replacement& replacement : batch_) DropReplacement(files_, replacement);
+  std::erase_if(pending_, [](const Pending& pending) { return pending.staged != kNotStaged; });
+  batch_.clear();
+  batchBytes_ = 0;
+  batchOpen_ = 0;
+  batchPaths_.clear();
+}
 
 WriteOutcome FileSink::Write(const PlannedWrite& write, const forms::TGraphic& graphic) {
-  // A file still being closed is finished before its path is looked at or written again,
-  // however the run spells that path (separators, case).
   // Paths are told apart by the hash of their full path: one that merely shares a hash with
-  // another waits for that close too, which is only slower.
+  // another waits for that close, or lands the batch, too, which is only slower.
   const std::string full = files_.FullPath(write.path);
   const std::size_t key = FoldedHash(full);
+  // A full batch lands before the next file is written; so does a batch that replaces this
+  // path already, so that the path is looked at and written after that file is in place.
+  if (batchOpen_ >= batchFiles_ || batchBytes_ >= kBatchBytes || batchPaths_.contains(key))
+    if (!Land()) return WriteOutcome::kNotMade;
+  // A file still being closed is finished before its path is looked at or written again,
+  // however the run spells that path (separators, case).
   if (handedPaths_.contains(key)) Collect(true);
   const UnpackAhead::Taken taken = ahead_.Take(graphic, write.path);
   const std::span<const std::uint8_t> prepared =
@@ -65,14 +140,48 @@ WriteOutcome FileSink::Write(const PlannedWrite& write, const forms::TGraphic& g
          files_.ReadFile(write.path, graphic.FileSize(), found_).ok() &&
          forms::HoldsFile(graphic, found_, scratch_))) {
       keepWaitingFileInStep();
-      return WriteOutcome::kAlreadyRight;
+      return Done(write, WriteOutcome::kAlreadyRight);
     }
     Changed(key);
-    placed = WriteGraphic(files_, graphic, write.path, FileOf(graphic, prepared), &open, inUse_);
-  } else {
-    placed = WriteGraphic(files_, graphic, write.path, prepared, &open, inUse_);
   }
-  if (placed == Placed::kAtRestart) return WriteOutcome::kAtRestart;
+  Replacement replacement;
+  try {
+    placed =
+        WriteGraphic(files_, graphic, write.path, repair_ ? FileOf(graphic, prepared) : prepared,
+                     &open, inUse_, &replacement);
+  } catch (...) {
+    // The batch's files come before this one: they land first, and a failure among them is
+    // the one that stops the run, which would not have come to this write.
+    if (!Land()) return WriteOutcome::kNotMade;
+    throw;
+  }
+  if (placed == Placed::kStaged) {
+    // Where the file system can flush it closed, through the batch's first file, it is closed
+    // now: the batch is then bounded by the disk space it holds, not by open files.
+    if (!batch_.empty() && batch_.front().file &&
+        replacement.file->FlushableClosedWith(*batch_.front().file)) {
+      replacement.closed = replacement.file->Close();
+      replacement.file.reset();
+    } else {
+      ++batchOpen_;
+    }
+    const std::size_t size = graphic.FileSize();
+    pending_.push_back({{write, WriteOutcome::kWritten, nullptr}, batch_.size()});
+    batch_.push_back(std::move(replacement));
+    batchBytes_ += size;
+    batchPaths_.insert(key);
+    keepWaitingFileInStep();
+    return WriteOutcome::kPending;
+  }
+  // A file made new lands the batch before it is told: a failure there stops the run before
+  // this file, which is deleted again.
+  if (open && !batch_.empty() && !Land()) {
+    (void)open->Close();
+    open.reset();
+    (void)files_.DeleteFile(write.path);
+    return WriteOutcome::kNotMade;
+  }
+  if (placed == Placed::kAtRestart) return Done(write, WriteOutcome::kAtRestart);
   if (open) {
     // Tickets follow one another, so the write of ticket t is handed_[t - firstTicket_].
     (void)closes_.Close(std::move(open));
@@ -86,7 +195,7 @@ WriteOutcome FileSink::Write(const PlannedWrite& write, const forms::TGraphic& g
     handedPaths_.insert(key);
   }
   keepWaitingFileInStep();
-  return WriteOutcome::kWritten;
+  return Done(write, WriteOutcome::kWritten);
 }
 
 void FileSink::Coming(const std::vector<ComingWrite>& writes) {
@@ -181,6 +290,7 @@ void FileSink::Collect(bool wait) {
 }
 
 std::vector<FailedClose> FileSink::Settle(bool wait) {
+  if (wait) (void)Land();
   if (handedCount_ != 0) Collect(wait);
   std::vector<FailedClose> failed;
   failed.swap(failed_);

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <exception>
 #include <memory>
 #include <span>
 #include <string>
@@ -38,6 +40,17 @@ enum class WriteOutcome {
   // Another program held the file open: the new file waits beside it, at RestartPathOf(path),
   // and takes its place at the next restart of the computer.
   kAtRestart,
+  // The write is under way: its outcome comes later from Landed, in the order of the writes.
+  kPending,
+  // Not made: an earlier write under way failed and stops the run here; Landed tells it.
+  kNotMade,
+};
+
+// The outcome of a write that came back kPending: what a write gives, or the error it raised.
+struct LandedWrite {
+  PlannedWrite write;
+  WriteOutcome outcome = WriteOutcome::kWritten;
+  std::exception_ptr error;  // set when the write failed
 };
 
 // A write the sink reported written whose file then failed to close (a network share can
@@ -63,6 +76,12 @@ class PictureSink {
     (void)wait;
     return {};
   }
+  // The outcomes of the pending writes known so far, in the order of the writes, each given
+  // once. Outcomes not yet known stay pending; Settle with `wait` makes every one known.
+  virtual std::vector<LandedWrite> Landed() { return {}; }
+  // For a stop: the pending writes whose files are not yet in place are given up, leaving
+  // nothing of theirs behind; their outcomes are never given. Those known stay for Landed.
+  virtual void Abandon() {}
 };
 
 // Writes each picture to its path through a file system, the files of the coming packed
@@ -89,14 +108,51 @@ class PictureSink {
 // from an earlier run (found by its name in the folder, listed at the sink's first write there)
 // is given the bytes of every later write of its file too, so that the restart can never put
 // an older file in place of the one the later run wrote.
+//
+// A file that replaces one standing at its path is written beside it and put in place in a
+// batch (see Replacement): the batch's files are flushed together once it keeps kBatchFiles
+// files open or holds kBatchBytes bytes, when a file is made new, when a path of the batch is
+// written again, when a write fails, and at Settle with `wait`; then they are moved into place
+// in the order of the writes. Where the file system flushes a closed file through the batch's
+// first one (File::FlushableClosedWith: Linux), the others are closed once written, so that
+// there the bytes alone bound a batch. A power cut leaves each file old or new, never broken, and
+// one flush serves the batch. Such a write, and every write after it until the batch has landed,
+// comes back kPending; Landed gives the outcomes in order. A file of the batch that fails (its
+// flush, its close or its move) stops the batch there: the files before it are in place, the
+// temporary files of those after it deleted, and the write about to be made is not made (it
+// comes back kNotMade and has no outcome) — unless the run goes on past its failures
+// (`keepGoing`), when the batch's other files still go into place.
 class FileSink : public PictureSink {
  public:
-  explicit FileSink(platform::FileSystem& files, bool repair = false, FilesInUse* inUse = nullptr);
+  explicit FileSink(platform::FileSystem& files, bool repair = false, FilesInUse* inUse = nullptr,
+                    bool keepGoing = false);
+  ~FileSink() override;
   WriteOutcome Write(const PlannedWrite& write, const forms::TGraphic& graphic) override;
   void Coming(const std::vector<ComingWrite>& writes) override;
   std::vector<FailedClose> Settle(bool wait) override;
+  std::vector<LandedWrite> Landed() override;
+  void Abandon() override;
+
+  // The bounds of a batch of replacements: the files it keeps open and the disk space its
+  // temporary files hold beside the tree at once. 64 MiB is half the tree: on Linux a rerun
+  // then flushes about once a sheet, as few times as the sheets' ends allow.
+  static constexpr std::size_t kBatchFiles = 512;
+  static constexpr std::size_t kBatchBytes = std::size_t{64} << 20;
 
  private:
+  // A write whose outcome is not yet given: one known, or a replacement of the batch (`staged`
+  // its index in `batch_`).
+  struct Pending {
+    LandedWrite landed;
+    std::size_t staged = kNotStaged;
+  };
+  static constexpr std::size_t kNotStaged = static_cast<std::size_t>(-1);
+  // Flushes the batch and moves its files into place, in order; false when a failure stopped
+  // it (without `keepGoing_`), the writes after the failure then dropped.
+  bool Land();
+  // The outcome of a write done now: given back, or queued behind the pending ones.
+  WriteOutcome Done(const PlannedWrite& write, WriteOutcome outcome);
+
   // Takes the failed closes into `failed_`, deleting their files; with `wait`, once every
   // file handed to the pool is closed.
   void Collect(bool wait);
@@ -138,23 +194,40 @@ class FileSink : public PictureSink {
   std::unordered_set<std::size_t> handedPaths_;
   std::vector<FailedClose> failed_;  // not yet collected by Settle
   FilesInUse* inUse_;
+  const bool keepGoing_;
+  std::deque<Pending> pending_;
+  std::vector<Replacement> batch_;  // the replacements written, not yet flushed
+  std::size_t batchBytes_ = 0;
+  std::size_t batchOpen_ = 0;                   // the batch's files still open
+  std::size_t batchFiles_;                      // kBatchFiles, or fewer where few files may be open
+  std::unordered_set<std::size_t> batchPaths_;  // their paths (folded hashes of full paths)
   // The names (folded) of the files waiting for a restart, by folder (full path, folded).
   std::unordered_map<std::string, std::unordered_set<std::string>> waiting_;
 };
 
-// Records the plan; passes each write on to `next` when one is given.
+// Records the plan, the writes made or tried; passes each write on to `next` when one is given.
+// A write `next` did not make (an earlier failure stopped the run first) is not in the plan.
 class PlanRecorder : public PictureSink {
  public:
   explicit PlanRecorder(PictureSink* next = nullptr) : next_(next) {}
   WriteOutcome Write(const PlannedWrite& write, const forms::TGraphic& graphic) override {
     plan.push_back(write);
-    return next_ != nullptr ? next_->Write(write, graphic) : WriteOutcome::kWritten;
+    if (next_ == nullptr) return WriteOutcome::kWritten;
+    const WriteOutcome outcome = next_->Write(write, graphic);
+    if (outcome == WriteOutcome::kNotMade) plan.pop_back();
+    return outcome;
   }
   void Coming(const std::vector<ComingWrite>& writes) override {
     if (next_ != nullptr) next_->Coming(writes);
   }
   std::vector<FailedClose> Settle(bool wait) override {
     return next_ != nullptr ? next_->Settle(wait) : std::vector<FailedClose>();
+  }
+  std::vector<LandedWrite> Landed() override {
+    return next_ != nullptr ? next_->Landed() : std::vector<LandedWrite>();
+  }
+  void Abandon() override {
+    if (next_ != nullptr) next_->Abandon();
   }
   std::vector<PlannedWrite> plan;
 

@@ -32,15 +32,15 @@ TSheet::TSheet(std::string className, const RunContext& context)
   OnCreate = [this] {
     try {
       formcreate();
+      SettleCloses(true);
     } catch (const std::exception& error) {
       // Said as the run says its errors: memory that ran out is "not enough memory".
       const forms::Exception plain = forms::Plainly(error);
-      SettleCloses(true);
+      SettleCloses(true, /*mayStop=*/false);
       context_.events.SheetEnded(className_, written_, &plain);
       ShowFailures();
       throw plain;
     }
-    SettleCloses(true);
     context_.events.SheetEnded(className_, written_, nullptr);
     ShowFailures();
   };
@@ -134,8 +134,10 @@ void TSheet::Save(const char* primitive, const forms::TImage& component, Slot sl
                   const std::string& path, bool emptyIsError) {
   const forms::TGraphic* graphic = SlotGraphic(component, slot);
   if (graphic == nullptr) {
-    if (emptyIsError) throw forms::Exception(kEmptyPictureText);
-    return;
+    if (!emptyIsError) return;
+    // The files before it are put in place and told before the sheet stops.
+    SettleCloses(true);
+    throw forms::Exception(kEmptyPictureText);
   }
   const PlannedWrite write{className_,     routine_, primitive,          component.Name,
                            SlotName(slot), path,     graphic->FileSize()};
@@ -143,26 +145,25 @@ void TSheet::Save(const char* primitive, const forms::TImage& component, Slot sl
   try {
     outcome = context_.sink.Write(write, *graphic);
   } catch (const std::exception& error) {
-    const forms::Exception plain = forms::Plainly(error);
-    context_.events.FileFailed(write, plain);
-    // The same message, with the file and picture it was about for the record.
-    std::string detail = "file " + context_.files.FullPath(path) + ", picture " + className_ + " " +
-                         component.Name + "." + SlotName(slot);
-    if (!plain.Detail().empty()) detail += ": " + plain.Detail();
-    // A run that keeps going counts it and writes the next file; the sheet's end shows it.
-    if (context_.keepGoing != nullptr) {
-      keptGoing_.emplace_back(plain.what(), detail);
-      return;
-    }
-    throw forms::Exception(plain.what(), detail);
+    // The writes before it that were still under way have ended: told first, in order.
+    TellLanded(true);
+    Failed(write, error, true);
+    return;
   }
+  if (outcome == WriteOutcome::kPending || outcome == WriteOutcome::kNotMade)
+    TellLanded(true);
+  else
+    Tell(write, outcome);
+}
+
+void TSheet::Tell(const PlannedWrite& write, WriteOutcome outcome) {
   if (outcome == WriteOutcome::kAlreadyRight) {
     context_.events.FileAlreadyRight(write);
     return;
   }
   if (outcome == WriteOutcome::kAtRestart) {
     if (context_.keepGoing != nullptr) ++context_.keepGoing->atRestart;
-    context_.events.FileAtRestart(write, RestartPathOf(path));
+    context_.events.FileAtRestart(write, RestartPathOf(write.path));
     return;
   }
   ++written_;
@@ -171,7 +172,36 @@ void TSheet::Save(const char* primitive, const forms::TImage& component, Slot sl
   SettleCloses(false);
 }
 
-void TSheet::SettleCloses(bool wait) {
+void TSheet::Failed(const PlannedWrite& write, const std::exception& error, bool mayStop) {
+  const forms::Exception plain = forms::Plainly(error);
+  context_.events.FileFailed(write, plain);
+  // The same message, with the file and picture it was about for the record.
+  std::string detail = "file " + context_.files.FullPath(write.path) + ", picture " + write.sheet +
+                       " " + write.component + "." + write.slot;
+  if (!plain.Detail().empty()) detail += ": " + plain.Detail();
+  // A run that keeps going counts it and writes the next file; the sheet's end shows it.
+  if (context_.keepGoing != nullptr) {
+    keptGoing_.emplace_back(plain.what(), detail);
+    return;
+  }
+  if (mayStop) throw forms::Exception(plain.what(), detail);
+}
+
+void TSheet::TellLanded(bool mayStop) {
+  for (const LandedWrite& landed : context_.sink.Landed()) {
+    if (!landed.error) {
+      Tell(landed.write, landed.outcome);
+      continue;
+    }
+    try {
+      std::rethrow_exception(landed.error);
+    } catch (const std::exception& error) {
+      Failed(landed.write, error, mayStop);
+    }
+  }
+}
+
+void TSheet::SettleCloses(bool wait, bool mayStop) {
   for (FailedClose& failed : context_.sink.Settle(wait)) {
     if (written_ > 0) --written_;
     context_.events.FileCloseFailed(failed.write, failed.why, failed.removed);
@@ -184,6 +214,8 @@ void TSheet::SettleCloses(bool wait) {
     else
       closeFailures_.push_back(std::move(failed));
   }
+  // Waited for, every write under way has ended.
+  if (wait) TellLanded(mayStop);
 }
 
 void TSheet::ShowFailures() {

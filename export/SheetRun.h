@@ -117,8 +117,16 @@ class TSheet : public forms::TForm {
              const std::string& path, bool emptyIsError);
   static const forms::TGraphic* SlotGraphic(const forms::TImage& component, Slot slot);
   // Takes the failed closes the sink found (with `wait`, once all its files are closed): each
-  // counts as failed instead of written and is told to the run's events.
-  void SettleCloses(bool wait);
+  // counts as failed instead of written and is told to the run's events. With `wait` the
+  // writes still under way are ended and told too (TellLanded).
+  void SettleCloses(bool wait, bool mayStop = true);
+  // Tells the run's events of a write's outcome.
+  void Tell(const PlannedWrite& write, WriteOutcome outcome);
+  // Tells of a failed write; the sheet stops with its error (when `mayStop`) unless the run
+  // keeps going.
+  void Failed(const PlannedWrite& write, const std::exception& error, bool mayStop);
+  // Tells the outcomes of the writes that came back pending and have ended since, in order.
+  void TellLanded(bool mayStop);
   // The error box for the files that failed since the last one, if any: the closes that
   // failed, and with --keep-going the writes that failed too.
   void ShowFailures();

@@ -1,5 +1,10 @@
 #include "platform/FileSystem.h"
 
+#include <atomic>
+#include <system_error>
+#include <thread>
+#include <vector>
+
 namespace platform {
 
 std::string WindowsErrorText(SysError code) {
@@ -50,6 +55,28 @@ std::string WindowsErrorText(SysError code) {
       return "The file size exceeds the limit allowed and cannot be saved.";
   }
   return "Unknown error " + std::to_string(static_cast<std::uint32_t>(code)) + ".";
+}
+
+void FlushEachAtOnce(std::span<File* const> files, std::span<Status> results, std::size_t threads) {
+  const std::size_t count = std::min(files.size(), results.size());
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    for (std::size_t i = next++; i < count; i = next++)
+      results[i] = files[i] != nullptr ? files[i]->Flush()
+                                       : Status::Error(SysError::kWriteFault,
+                                                       WindowsErrorText(SysError::kWriteFault));
+  };
+  std::vector<std::thread> helpers;
+  const std::size_t wanted = std::min(threads, count);
+  for (std::size_t t = 1; t < wanted; ++t) {
+    try {
+      helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // no more threads: the ones there (and this one) do the rest
+    }
+  }
+  work();
+  for (std::thread& helper : helpers) helper.join();
 }
 
 std::string ManyNamesText(unsigned long names) {

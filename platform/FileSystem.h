@@ -122,6 +122,15 @@ class File {
   virtual Status Flush() = 0;
   // Closes the handle; an error when the system reports a failure (data not flushed).
   virtual Status Close() = 0;
+  // Whether this file, written and then closed, can still be put on the disk by
+  // FileSystem::FlushTogether through `keeper`, an open file of the same batch opened before
+  // this one: on Linux when both lie on one file system, whose syncfs through `keeper` reports
+  // every failure to write back since `keeper` was opened. Windows flushes a file through its
+  // own handle only: never.
+  virtual bool FlushableClosedWith(const File& keeper) const {
+    (void)keeper;
+    return false;
+  }
 };
 
 class FileSystem {
@@ -168,6 +177,16 @@ class FileSystem {
   // with kSharingViolation (or kLockViolation), never with kAccessDenied, which stays for a
   // read-only file or a refusal of the system's.
   virtual Status MoveReplace(const std::string& from, const std::string& to) = 0;
+  // MoveReplace of `from`, open as `file` (made by this file system), through its handle where
+  // the system renames an open file (Windows): the same checks and outcomes, without opening
+  // `from` again. kNotSupported where it cannot (here, and for a file made outside the
+  // confined root): the caller then closes the file and calls MoveReplace.
+  virtual Status MoveReplaceOpen(File& file, const std::string& from, const std::string& to) {
+    (void)file;
+    (void)from;
+    (void)to;
+    return Error(SysError::kNotSupported);
+  }
 
   // Has the system put `from` in the place of `to` (both in one folder) at the next restart of
   // the computer, replacing it: for a file another program holds open until then. An entry
@@ -196,6 +215,20 @@ class FileSystem {
   // lets only administrators flush a whole volume, so there it does nothing: see
   // File::Flush.
   virtual Status FlushFileSystem(const std::string& path) = 0;
+
+  // Puts the data written so far to each of `files` (files of this file system) on the disk,
+  // as File::Flush does for one, paying for the lot about what one flush costs: `results[i]`
+  // receives files[i]'s outcome (`results` holds as many as `files`). files[0] is open; a
+  // null among the others stands for a file closed since it was written, which
+  // FlushableClosedWith(*files[0]) allowed. Here each file is flushed in turn; the Linux file
+  // system flushes each file system they lie on once (syncfs) and asks an open file itself
+  // only when that reports a failure, so that a failure is still told for the file it hit (a
+  // closed file cannot be asked: each is told the failure); the Windows one issues the files'
+  // flushes at once, on threads of its own.
+  virtual void FlushTogether(std::span<File* const> files, std::span<Status> results) {
+    for (std::size_t i = 0; i < files.size() && i < results.size(); ++i)
+      results[i] = files[i] != nullptr ? files[i]->Flush() : ClosedUnflushed();
+  }
 
   // The names in a folder (files and folders, without "." and ".."), in no particular order.
   virtual Status ListDirectory(const std::string& path, std::vector<std::string>& names) = 0;
@@ -232,11 +265,18 @@ class FileSystem {
   // (ulimit -n), a share of what is left after the run's own few. A number no run reaches where
   // there is no such limit.
   virtual std::size_t FilesToKeepOpen() { return kManyFiles; }
+  // What FlushTogether tells a closed file it cannot flush (a file system that never allows
+  // one to close before its flush is never given one).
+  Status ClosedUnflushed() { return Error(SysError::kWriteFault); }
   static constexpr std::size_t kManyFiles = 1 << 20;
 
   // A failure with `code` and this system's text for it.
   Status Error(SysError code) { return Status::Error(code, ErrorText(code)); }
 };
+
+// Flushes each of `files` (File::Flush) on up to `threads` threads at once, `results[i]`
+// receiving files[i]'s outcome: flushes that each wait for the disk wait together.
+void FlushEachAtOnce(std::span<File* const> files, std::span<Status> results, std::size_t threads);
 
 // Forwards every call to another file system. A file system that changes a few calls of
 // another (a fault injector, a read-only view) derives from it and overrides only those.
@@ -272,6 +312,9 @@ class FileSystemWrapper : public FileSystem {
   }
   Status DeleteFile(const std::string& path) override { return target_.DeleteFile(path); }
   Status FlushFileSystem(const std::string& path) override { return target_.FlushFileSystem(path); }
+  void FlushTogether(std::span<File* const> files, std::span<Status> results) override {
+    target_.FlushTogether(files, results);
+  }
   Status ListDirectory(const std::string& path, std::vector<std::string>& names) override {
     return target_.ListDirectory(path, names);
   }

@@ -25,6 +25,9 @@ class SwitchSink : public varnel::PictureSink {
     return Target().Write(write, graphic);
   }
   void Coming(const std::vector<varnel::ComingWrite>& writes) override { Target().Coming(writes); }
+  std::vector<varnel::FailedClose> Settle(bool wait) override { return Target().Settle(wait); }
+  std::vector<varnel::LandedWrite> Landed() override { return Target().Landed(); }
+  void Abandon() override { Target().Abandon(); }
 
  private:
   varnel::PictureSink& Target() { return chosen_ != nullptr ? *chosen_ : fallback_; }

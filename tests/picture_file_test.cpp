@@ -16,11 +16,14 @@
 #include "forms/Forms.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/testing/FaultFileSystem.h"
+#include "tests/SinkDriver.h"
 #include "tests/TestPictures.h"
 
 namespace varnel {
 namespace {
 
+using sink_driving::SinkDriver;
+using sink_driving::SinkOutcome;
 using testing_pictures::Bytes;
 using testing_pictures::MakeBitmap;
 using testing_pictures::MakeJpeg;
@@ -513,11 +516,13 @@ TEST(FileSink, AFileWaitingForARestartIsKeptInStepByLaterRuns) {
     FilesInUse inUse({FilesInUse::Wait(1)}, FilesInUse::Wait(10), true, [](FilesInUse::Wait) {});
     FileSink sink(fs, repair, &inUse);
     const forms::TGraphic graphic = Graphic(picture);
-    const WriteOutcome outcome = sink.Write({"tbotoes", "criartabelasgerais", "PairExport",
-                                             "cliente", "Picture1", path, graphic.FileSize()},
-                                            graphic);
-    (void)sink.Settle(true);
-    return outcome;
+    SinkDriver driver(sink);
+    driver.Write({"tbotoes", "criartabelasgerais", "PairExport", "cliente", "Picture1", path,
+                  graphic.FileSize()},
+                 graphic);
+    driver.Settle();
+    EXPECT_EQ(driver.outcomes.size(), 1u);
+    return driver.outcomes.empty() ? WriteOutcome::kPending : driver.outcomes.front().outcome;
   };
   EXPECT_EQ(run(first, false), WriteOutcome::kAtRestart);
   EXPECT_EQ(ReadHostFile(folder.Host() / restartName), first);
@@ -746,7 +751,17 @@ class FewFilesOpen : public platform::FileSystemWrapper {
     file = std::make_unique<Counted>(*this, std::move(inner));
     return created;
   }
+  // Flushes the files within, as the file system it wraps flushes them together.
+  void FlushTogether(std::span<platform::File* const> files,
+                     std::span<platform::Status> results) override {
+    ++flushesTogether;
+    std::vector<platform::File*> inner;
+    for (platform::File* file : files)
+      inner.push_back(file != nullptr ? static_cast<Counted*>(file)->Inner() : nullptr);
+    target().FlushTogether(inner, results);
+  }
   std::size_t mostOpen = 0;
+  int flushesTogether = 0;
 
  private:
   class Counted : public platform::File {
@@ -758,6 +773,10 @@ class FewFilesOpen : public platform::FileSystemWrapper {
       return inner_->WriteParts(parts);
     }
     platform::Status Flush() override { return inner_->Flush(); }
+    bool FlushableClosedWith(const platform::File& keeper) const override {
+      return inner_->FlushableClosedWith(*static_cast<const Counted&>(keeper).inner_);
+    }
+    platform::File* Inner() { return inner_.get(); }
     platform::Status Close() override {
       if (closed_) return platform::Status();
       closed_ = true;
@@ -803,10 +822,70 @@ TEST(FileSink, KeepsNoMoreFilesOpenThanTheFileSystemAllows) {
   EXPECT_EQ(folder.Names().size(), 180u);
 }
 
+// On Linux a batch of replacements is flushed through its first file (syncfs), so the others
+// are closed once written: a batch far larger than the files the run may keep open is flushed
+// once, every file then replaced and no temporary file left.
+TEST(FileSink, ABatchOnLinuxKeepsOnlyItsFirstFileOpen) {
+  ScratchFolder folder;
+  const Bytes before = MakeJpeg(4, 4), after = MakeJpeg(16, 8);
+  constexpr int kFiles = 40;
+  for (int i = 0; i < kFiles; ++i)
+    WriteHostFile(folder.Host() / (std::to_string(i) + ".jpg"), before);
+  platform::PosixFileSystem posix;
+  constexpr std::size_t kAllowed = 4;
+  FewFilesOpen few(posix, kAllowed);
+  {
+    FileSink sink(few);
+    SinkDriver driver(sink);
+    for (int i = 0; i < kFiles; ++i)
+      EXPECT_TRUE(driver.Write(WriteTo(folder.Windows() + "/" + std::to_string(i) + ".jpg"),
+                               Graphic(after)));
+    driver.Settle();
+    ASSERT_EQ(driver.outcomes.size(), static_cast<std::size_t>(kFiles));
+    for (const SinkOutcome& outcome : driver.outcomes) {
+      EXPECT_FALSE(outcome.Failed()) << outcome.path << ": " << outcome.error;
+      EXPECT_EQ(outcome.outcome, WriteOutcome::kWritten);
+    }
+  }
+  EXPECT_EQ(few.flushesTogether, 1);
+  EXPECT_LE(few.mostOpen, kAllowed + 1);
+  for (int i = 0; i < kFiles; ++i)
+    EXPECT_EQ(ReadHostFile(folder.Host() / (std::to_string(i) + ".jpg")), after) << i;
+  for (const std::string& name : folder.Names()) EXPECT_FALSE(IsTemporaryName(name)) << name;
+}
+
+// The POSIX file system flushes files closed since they were written through an open file of
+// the same file system: one that lies on the same file system as the keeper may be closed, the
+// keeper itself and a file of another kind may not.
+TEST(PosixFileSystem, FlushesClosedFilesThroughAnOpenOne) {
+  ScratchFolder folder;
+  platform::PosixFileSystem posix;
+  std::unique_ptr<platform::File> keeper, other, closed;
+  ASSERT_TRUE(posix.CreateFile(folder.Windows() + "/k.bin", true, keeper).ok());
+  ASSERT_TRUE(posix.CreateFile(folder.Windows() + "/o.bin", true, other).ok());
+  ASSERT_TRUE(posix.CreateFile(folder.Windows() + "/c.bin", true, closed).ok());
+  for (platform::File* file : {keeper.get(), other.get(), closed.get()})
+    ASSERT_TRUE(file->Write("bytes", 5).ok());
+  EXPECT_TRUE(closed->FlushableClosedWith(*keeper));
+  EXPECT_TRUE(other->FlushableClosedWith(*keeper));
+  EXPECT_FALSE(keeper->FlushableClosedWith(*keeper));
+  platform::FaultFileSystem faults(posix);
+  std::unique_ptr<platform::File> wrapped;
+  ASSERT_TRUE(faults.CreateFile(folder.Windows() + "/w.bin", true, wrapped).ok());
+  EXPECT_FALSE(closed->FlushableClosedWith(*wrapped));
+  ASSERT_TRUE(closed->Close().ok());
+  EXPECT_TRUE(closed->FlushableClosedWith(*keeper));  // the device was asked while open
+  std::vector<platform::File*> files = {keeper.get(), other.get(), nullptr};
+  std::vector<platform::Status> results(files.size(), posix.Error(platform::SysError::kWriteFault));
+  posix.FlushTogether(files, results);
+  for (const platform::Status& result : results) EXPECT_TRUE(result.ok()) << result.text();
+}
+
 // A close that fails is found after the write returned: the file made new is deleted, and the
 // failure names its write. A replacement is closed before its move, so its failed close is the
-// write's own error and the previous file stays. A path written again while its first file is
-// still being closed waits for that close, so a late failure never deletes the new file.
+// write's own error (given once its batch lands), the previous file stays, and the run stops
+// there: the file after it is not written. A path written again while its first file is still
+// being closed waits for that close, so a late failure never deletes the new file.
 TEST(FileSink, AFailedCloseRemovesTheNewFileLater) {
   struct Case {
     const char* name;
@@ -814,7 +893,7 @@ TEST(FileSink, AFailedCloseRemovesTheNewFileLater) {
     std::vector<std::string> writes;
     int failingFile;  // the how-manieth file created fails to close
     std::vector<std::string> failedLater;
-    bool writeThrows;  // the failing write raises at once
+    bool writeFails;  // the failing write fails itself (a late close is no failure of the write)
     std::vector<std::string> left;
   };
   const Case cases[] = {
@@ -827,7 +906,7 @@ TEST(FileSink, AFailedCloseRemovesTheNewFileLater) {
        {"a.jpg"},
        false,
        {"A.JPG", "b.jpg"}},
-      {"replacement", {"a.jpg"}, {"a.jpg", "b.jpg"}, 1, {}, true, {"a.jpg", "b.jpg"}},
+      {"replacement", {"a.jpg"}, {"a.jpg", "b.jpg"}, 1, {}, true, {"a.jpg"}},
   };
   const Bytes jpeg = MakeJpeg(16, 8);
   for (const Case& c : cases) {
@@ -838,18 +917,17 @@ TEST(FileSink, AFailedCloseRemovesTheNewFileLater) {
     platform::FaultFileSystem fs(posix);
     fs.FailCloseOfFile(c.failingFile, platform::SysError::kBadNetPath);
     FileSink sink(fs);
-    bool threw = false;
-    for (const std::string& name : c.writes) {
-      try {
-        sink.Write(WriteTo(folder.Windows() + "/" + name), Graphic(jpeg));
-      } catch (const forms::Exception& error) {
-        threw = true;
-        EXPECT_STREQ(error.what(), "Stream write error");
+    SinkDriver driver(sink);
+    for (const std::string& name : c.writes)
+      if (!driver.Write(WriteTo(folder.Windows() + "/" + name), Graphic(jpeg))) break;
+    driver.Settle();
+    EXPECT_EQ(driver.AnyFailed(), c.writeFails);
+    for (const SinkOutcome& outcome : driver.outcomes)
+      if (outcome.Failed()) {
+        EXPECT_EQ(outcome.error, "Stream write error");
       }
-    }
-    EXPECT_EQ(threw, c.writeThrows);
     std::vector<std::string> failed;
-    for (const FailedClose& late : sink.Settle(/*wait=*/true)) {
+    for (const FailedClose& late : driver.failedCloses) {
       failed.push_back(late.write.path.substr(folder.Windows().size() + 1));
       EXPECT_EQ(late.why.code(), platform::SysError::kBadNetPath);
       EXPECT_TRUE(late.removed.ok());
@@ -862,6 +940,99 @@ TEST(FileSink, AFailedCloseRemovesTheNewFileLater) {
       }
     }
   }
+}
+
+}  // namespace
+}  // namespace varnel
+
+namespace varnel {
+namespace {
+
+// Replacements in one batch, one of them failing at its write, its flush or its move: the
+// files before it are in place and told in order, the failing one keeps its previous file, and
+// what comes after it is written only when the run keeps going; no temporary file is left. The
+// batch is flushed together, once.
+TEST(FileSink, AFailureInABatchStopsWhereAFileStops) {
+  struct Case {
+    const char* name;
+    Op op;
+    int nth;  // the how-manieth call of `op` fails
+    bool keepGoing;
+    std::vector<std::string> outcomes;  // per write told: "new", "old" (failed), in order
+  };
+  // Five files standing, then one made new. The third replacement fails.
+  const Case cases[] = {
+      {"write", Op::kWrite, 3, false, {"new", "new", "old"}},
+      {"flush", Op::kFlush, 3, false, {"new", "new", "old"}},
+      {"move", Op::kMoveReplace, 3, false, {"new", "new", "old"}},
+      {"whole flush", Op::kFlushTogether, 1, false, {"old"}},
+      {"flush, going on", Op::kFlush, 3, true, {"new", "new", "old", "new", "new", "new"}},
+      {"move, going on", Op::kMoveReplace, 3, true, {"new", "new", "old", "new", "new", "new"}},
+  };
+  const Bytes before = MakeJpeg(4, 4), after = MakeJpeg(8, 8);
+  const std::vector<std::string> names = {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder folder;
+    for (std::size_t i = 0; i + 1 < names.size(); ++i)
+      WriteHostFile(folder.Host() / names[i], before);
+    platform::PosixFileSystem posix;
+    platform::FaultFileSystem faults(posix);
+    faults.FailNth(c.op, c.nth, platform::SysError::kWriteFault);
+    FileSink sink(faults, false, nullptr, c.keepGoing);
+    SinkDriver driver(sink);
+    for (const std::string& name : names)
+      if (!driver.Write(WriteTo(folder.Windows() + "/" + name), Graphic(after)) && !c.keepGoing)
+        break;
+    driver.Settle();
+    std::vector<std::string> told;
+    for (std::size_t i = 0; i < driver.outcomes.size(); ++i) {
+      const SinkOutcome& outcome = driver.outcomes[i];
+      EXPECT_EQ(outcome.path, folder.Windows() + "/" + names[i]);
+      told.push_back(outcome.Failed() ? "old" : "new");
+    }
+    EXPECT_EQ(told, c.outcomes);
+    // On the disk: what was told, the files never reached as before (or missing).
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const std::filesystem::path host = folder.Host() / names[i];
+      if (i < told.size())
+        EXPECT_EQ(ReadHostFile(host), told[i] == "new" ? after : before) << names[i];
+      else if (i + 1 < names.size())
+        EXPECT_EQ(ReadHostFile(host), before) << names[i];
+      else
+        EXPECT_FALSE(std::filesystem::exists(host)) << names[i];
+    }
+    for (const std::string& name : folder.Names()) EXPECT_FALSE(IsTemporaryName(name)) << name;
+    if (c.op != Op::kFlushTogether) {
+      EXPECT_EQ(faults.Calls(Op::kFlushTogether), 1);
+    }
+  }
+}
+
+// A stop takes the gate between two writes: the replacements waiting for their batch's flush
+// are given up (their temporary files deleted, their previous files kept) and have no outcome;
+// a file a repair found right meanwhile is in place and keeps its outcome.
+TEST(FileSink, AStopGivesUpTheFilesNotYetInPlace) {
+  ScratchFolder folder;
+  const Bytes before = MakeJpeg(4, 4), after = MakeJpeg(8, 8);
+  WriteHostFile(folder.Host() / "a.jpg", before);
+  WriteHostFile(folder.Host() / "b.jpg", after);  // right already
+  WriteHostFile(folder.Host() / "c.jpg", before);
+  platform::PosixFileSystem posix;
+  FileSink sink(posix, /*repair=*/true);
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+    EXPECT_EQ(sink.Write(WriteTo(folder.Windows() + "/" + name), Graphic(after)),
+              WriteOutcome::kPending);
+  sink.Abandon();
+  const std::vector<LandedWrite> landed = sink.Landed();
+  ASSERT_EQ(landed.size(), 1u);
+  EXPECT_EQ(landed[0].write.path, folder.Windows() + "/b.jpg");
+  EXPECT_EQ(landed[0].outcome, WriteOutcome::kAlreadyRight);
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"a.jpg", "b.jpg", "c.jpg"}));
+  EXPECT_EQ(ReadHostFile(folder.Host() / "a.jpg"), before);
+  EXPECT_EQ(ReadHostFile(folder.Host() / "c.jpg"), before);
+  EXPECT_TRUE(sink.Settle(true).empty());
+  EXPECT_TRUE(sink.Landed().empty());
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "platform/ReadOnlyFileSystem.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/testing/FaultFileSystem.h"
+#include "tests/SinkDriver.h"
 #include "tests/TempDir.h"
 #include "tests/TestPictures.h"
 
@@ -29,6 +30,8 @@ namespace fs = std::filesystem;
 using platform::FileSystem;
 using platform::Status;
 using platform::SysError;
+using sink_driving::SinkDriver;
+using sink_driving::SinkOutcome;
 using testing_pictures::Bytes;
 using testing_pictures::MakeBitmap;
 using testing_pictures::PackText;
@@ -177,21 +180,20 @@ end
     std::vector<Outcome> outcomes;
     side.sink->Coming(Coming(writes));
     if (beforeWrites) beforeWrites();
+    SinkDriver driver(*side.sink);
     for (const Write& write : writes) {
       const forms::TGraphic& graphic = graphics_.at(write.picture);
       const PlannedWrite planned{"tsheet",  "routine",  "DirectSave",      write.picture,
                                  "Picture", write.path, graphic.FileSize()};
-      try {
-        outcomes.push_back(side.sink->Write(planned, graphic) == WriteOutcome::kWritten
-                               ? Outcome::kWritten
-                               : Outcome::kAlreadyRight);
-      } catch (const std::exception&) {
-        outcomes.push_back(Outcome::kFailed);
-        break;
-      }
+      if (!driver.Write(planned, graphic)) break;
     }
     side.sink->Coming({});
-    EXPECT_TRUE(side.sink->Settle(true).empty());
+    driver.Settle();
+    EXPECT_TRUE(driver.failedCloses.empty());
+    for (const SinkOutcome& outcome : driver.outcomes)
+      outcomes.push_back(outcome.Failed()                            ? Outcome::kFailed
+                         : outcome.outcome == WriteOutcome::kWritten ? Outcome::kWritten
+                                                                     : Outcome::kAlreadyRight);
     return outcomes;
   }
 

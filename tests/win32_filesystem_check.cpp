@@ -228,6 +228,81 @@ void CheckMoveReplace(platform::FileSystem& fs, const std::string& dir) {
           "move a missing file");
 }
 
+// Below a confined root a file made new can be moved into place through its open handle, with
+// the checks of a move by name, and a made-new file where the folder's listing shows a name is
+// refused without asking the system; the listing follows the file system's own changes.
+void CheckBelowTheRoot(const std::string& dir) {
+  const std::string root = dir + "\\below";
+  Check(CreateDirectoryW(Wide(root).c_str(), nullptr) != 0, "make a root to confine to");
+  Check(CreateDirectoryW(Wide(root + "\\btn").c_str(), nullptr) != 0, "make a folder below it");
+  const std::string btn = root + "\\btn";
+  const auto rawWrite = [](const std::string& path, const char* content) {
+    const HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD n = 0;
+    const bool ok = h != INVALID_HANDLE_VALUE &&
+                    WriteFile(h, content, static_cast<DWORD>(std::strlen(content)), &n, nullptr);
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    return ok;
+  };
+  Check(rawWrite(btn + "\\a.bmp", "old") && rawWrite(btn + "\\ro.bmp", "keep") &&
+            rawWrite(btn + "\\gone.bmp", "old"),
+        "files stand below the root");
+  SetFileAttributesW(Wide(btn + "\\ro.bmp").c_str(), FILE_ATTRIBUTE_READONLY);
+  platform::Win32FileSystem fs;
+  fs.Confine(root);
+  Refused(Create(fs, btn + "\\A.BMP", true), SysError::kFileExists, "a new file where one stands");
+  // Deleted by someone else after the listing: still taken as standing, so the write goes the
+  // way of a replacement, whose move puts the file there all the same.
+  Check(DeleteFileW(Wide(btn + "\\gone.bmp").c_str()) != 0, "delete a listed file by hand");
+  Refused(Create(fs, btn + "\\gone.bmp", true), SysError::kFileExists,
+          "a new file where the listing showed one");
+
+  struct Case {
+    const char* what;
+    std::string target;
+    bool moves;
+  };
+  const std::vector<Case> cases = {
+      {"through the handle over a file", btn + "\\a.bmp", true},
+      {"through the handle to a name deleted meanwhile", btn + "\\gone.bmp", true},
+      {"through the handle over a read-only file", btn + "\\ro.bmp", false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string temporary = btn + "\\~instalador-" + std::to_string(++n) + ".tmp";
+    std::unique_ptr<platform::File> file;
+    Check(fs.CreateFile(temporary, true, file), std::string("make the temporary file ") + c.what);
+    if (!file) continue;
+    Check(file->Write("new", 3), std::string("write it ") + c.what);
+    const std::string before = ReadAll(c.target);
+    const platform::Status moved = fs.MoveReplaceOpen(*file, temporary, c.target);
+    Check(file->Close(), std::string("close it ") + c.what);
+    if (c.moves) {
+      Check(moved, std::string("move ") + c.what);
+      Check(ReadAll(c.target) == "new" && ReadAll(temporary) == "<missing>",
+            std::string("the file is in place ") + c.what);
+    } else {
+      Refused(moved, SysError::kAccessDenied, std::string("a move ") + c.what);
+      Check(ReadAll(c.target) == before && ReadAll(temporary) == "new",
+            std::string("both files stay ") + c.what);
+      Check(fs.DeleteFile(temporary), "delete the temporary file");
+    }
+  }
+  // The listing follows the deletion: the name is free for a new file again.
+  Check(fs.DeleteFile(btn + "\\a.bmp"), "delete a file below the root");
+  Check(Create(fs, btn + "\\a.bmp", true), "a new file where one was deleted");
+  // A file made outside the root has no handle to be moved through: the caller moves it by name.
+  std::unique_ptr<platform::File> outside;
+  Check(fs.CreateFile(dir + "\\outside.new", true, outside), "make a file outside the root");
+  if (outside) {
+    Refused(fs.MoveReplaceOpen(*outside, dir + "\\outside.new", dir + "\\outside.bin"),
+            SysError::kNotSupported, "a move through a handle made outside the root");
+    Check(outside->Close(), "close the file made outside");
+  }
+  SetFileAttributesW(Wide(btn + "\\ro.bmp").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 void CheckFullPath(platform::FileSystem& fs, const std::string& dir) {
   struct Case {
     std::string in;
@@ -712,6 +787,7 @@ int main(int argc, char** argv) {
   CheckInspectAndDelete(fs, dir);
   CheckReadOnly(fs, dir);
   CheckMoveReplace(fs, dir);
+  CheckBelowTheRoot(dir);
   CheckFullPath(fs, dir);
   CheckNonAnsiFolder(fs, dir);
   CheckLongPaths(fs, dir);

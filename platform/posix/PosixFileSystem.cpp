@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 #include "platform/ReadOnlyFileSystem.h"
 #include "platform/Text.h"
@@ -86,6 +87,14 @@ class PosixFile : public File {
     }
     return Status();
   }
+  int Descriptor() const { return fd_; }
+  // Both open (or once were) on one file system: the device is asked while the file is open
+  // and remembered for after its close.
+  bool FlushableClosedWith(const File& keeper) const override {
+    const auto* other = dynamic_cast<const PosixFile*>(&keeper);
+    return other != nullptr && other != this && other->Device() != kNoDevice &&
+           other->Device() == Device();
+  }
   Status Close() override {
     if (fd_ < 0) return Status();
     const int fd = fd_;
@@ -95,8 +104,15 @@ class PosixFile : public File {
   }
 
  private:
+  static constexpr dev_t kNoDevice = static_cast<dev_t>(-1);
+  dev_t Device() const {
+    struct stat info {};
+    if (device_ == kNoDevice && fd_ >= 0 && ::fstat(fd_, &info) == 0) device_ = info.st_dev;
+    return device_;
+  }
   PosixFileSystem& fs_;
   int fd_;
+  mutable dev_t device_ = kNoDevice;
 };
 
 // Where a path leads (see Resolve).
@@ -865,6 +881,42 @@ Status PosixFileSystem::FlushFileSystem(const std::string& path) {
   ::close(fd);
   if (flushed == 0) return Status();
   return error == EIO ? Error(SysError::kWriteFault) : ErrnoError(error, false);
+}
+
+void PosixFileSystem::FlushTogether(std::span<File* const> files, std::span<Status> results) {
+  const std::size_t count = std::min(files.size(), results.size());
+  // The files by the file system they lie on: one syncfs each. A file of another kind, or one
+  // that cannot be looked at, is flushed on its own.
+  // A closed file (null) lies on the file system of files[0], kept open: FlushableClosedWith.
+  std::map<dev_t, std::vector<std::size_t>> byDevice;
+  std::vector<std::size_t> closed;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (files[i] == nullptr) {
+      closed.push_back(i);
+      continue;
+    }
+    const auto* ours = dynamic_cast<const PosixFile*>(files[i]);
+    struct stat info {};
+    if (ours != nullptr && ours->Descriptor() >= 0 && ::fstat(ours->Descriptor(), &info) == 0)
+      byDevice[info.st_dev].push_back(i);
+    else
+      results[i] = files[i]->Flush();
+  }
+  bool closedFlushed = closed.empty();
+  for (const auto& [device, members] : byDevice) {
+    const int fd = static_cast<const PosixFile*>(files[members.front()])->Descriptor();
+    int flushed = ::syncfs(fd);
+    while (flushed != 0 && errno == EINTR) flushed = ::syncfs(fd);
+    if (members.front() == 0 && flushed == 0) closedFlushed = true;
+    // A failure may be any file's of that file system since these were opened: each open
+    // file's own flush then says whether it was one of these (the kernel keeps a write-back
+    // failure for every file it hit).
+    for (const std::size_t i : members) results[i] = flushed == 0 ? Status() : files[i]->Flush();
+  }
+  // A closed file cannot be asked alone (the failure kept for it may have gone with its cache),
+  // so a failure of its file system's syncfs is told for each.
+  for (const std::size_t i : closed)
+    results[i] = closedFlushed ? Status() : Error(SysError::kWriteFault);
 }
 
 Status PosixFileSystem::ListDirectory(const std::string& path, std::vector<std::string>& names) {

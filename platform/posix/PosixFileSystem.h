@@ -52,6 +52,7 @@ class PosixFileSystem : public FileSystem {
   Status Identify(const std::string& path, FileId& id) override;
   Status DeleteFile(const std::string& path) override;
   Status FlushFileSystem(const std::string& path) override;
+  void FlushTogether(std::span<File* const> files, std::span<Status> results) override;
   Status ListDirectory(const std::string& path, std::vector<std::string>& names) override;
   Status ReadFile(const std::string& path, std::uint64_t limit,
                   std::vector<std::uint8_t>& bytes) override;

@@ -24,6 +24,14 @@ class FaultFile : public File {
     return inner_->Flush();
   }
 
+  File& Inner() { return *inner_; }
+  const File& Inner() const { return *inner_; }
+
+  bool FlushableClosedWith(const File& keeper) const override {
+    const auto* other = dynamic_cast<const FaultFile*>(&keeper);
+    return other != nullptr && inner_->FlushableClosedWith(other->Inner());
+  }
+
   Status Close() override {
     Status injected = fs_.Inject(FaultFileSystem::Op::kClose, "Close", "");
     if (injected.ok()) {
@@ -179,6 +187,38 @@ Status FaultFileSystem::DeleteFile(const std::string& path) {
 Status FaultFileSystem::FlushFileSystem(const std::string& path) {
   if (Status s = Inject(Op::kFlushFileSystem, "FlushFileSystem", path); !s.ok()) return s;
   return FileSystemWrapper::FlushFileSystem(path);
+}
+
+void FaultFileSystem::FlushTogether(std::span<File* const> files, std::span<Status> results) {
+  const Status together = Inject(Op::kFlushTogether, "FlushTogether", std::to_string(files.size()));
+  // Each file's flush is counted as a Flush too, closed files' included, so that the nth flush
+  // fails whichever way it is asked for; the files that pass on are flushed together below,
+  // the first file leading them still when its own flush was made to fail, since the closed
+  // files are flushed through it.
+  constexpr std::size_t kNowhere = static_cast<std::size_t>(-1);
+  std::vector<File*> inner;
+  std::vector<std::size_t> at;
+  for (std::size_t i = 0; i < files.size() && i < results.size(); ++i) {
+    auto* ours = dynamic_cast<FaultFile*>(files[i]);
+    if (!together.ok()) {
+      results[i] = together;
+    } else if (files[i] != nullptr && ours == nullptr) {
+      results[i] = files[i]->Flush();
+    } else if (Status s = Inject(Op::kFlush, "Flush", ""); !s.ok()) {
+      results[i] = s;
+      if (i == 0 && ours != nullptr) {
+        inner.push_back(&ours->Inner());
+        at.push_back(kNowhere);
+      }
+    } else {
+      inner.push_back(ours != nullptr ? &ours->Inner() : nullptr);
+      at.push_back(i);
+    }
+  }
+  std::vector<Status> flushed(inner.size());
+  if (!inner.empty()) FileSystemWrapper::FlushTogether(inner, flushed);
+  for (std::size_t k = 0; k < at.size(); ++k)
+    if (at[k] != kNowhere) results[at[k]] = std::move(flushed[k]);
 }
 
 }  // namespace platform

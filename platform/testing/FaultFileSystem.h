@@ -25,6 +25,7 @@ class FaultFileSystem : public FileSystemWrapper {
     kDeleteFile,
     kFlush,            // File::Flush
     kFlushFileSystem,  // FileSystem::FlushFileSystem
+    kFlushTogether,    // FileSystem::FlushTogether: a failure fails every file of the call
     kReplaceAtRestart,
   };
 
@@ -72,6 +73,9 @@ class FaultFileSystem : public FileSystemWrapper {
   bool MayReplaceAtRestart() override { return restartAllowed_; }
   Status DeleteFile(const std::string& path) override;
   Status FlushFileSystem(const std::string& path) override;
+  // Journals "FlushTogether <number of files>", then each file's flush as File::Flush counts
+  // it (so FailNth(kFlush, n) hits the nth file flushed, alone or together).
+  void FlushTogether(std::span<File* const> files, std::span<Status> results) override;
 
  private:
   friend class FaultFile;

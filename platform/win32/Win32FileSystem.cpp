@@ -5,7 +5,10 @@
 #include "platform/win32/Windows.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 namespace platform {
 
@@ -150,7 +153,9 @@ std::string Narrow(const std::wstring& utf16) {
 
 class Win32File : public File {
  public:
-  Win32File(Win32FileSystem& fs, HANDLE handle) : fs_(fs), handle_(handle) {}
+  // `renamable`: opened with delete access, so that it can be renamed through its handle.
+  Win32File(Win32FileSystem& fs, HANDLE handle, bool renamable = false)
+      : fs_(fs), handle_(handle), renamable_(renamable) {}
   ~Win32File() override {
     if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
   }
@@ -185,9 +190,15 @@ class Win32File : public File {
     return Status();
   }
 
+  // The handle, where it may be renamed through; null otherwise.
+  HANDLE Renamable() const {
+    return renamable_ && handle_ != INVALID_HANDLE_VALUE ? handle_ : nullptr;
+  }
+
  private:
   Win32FileSystem& fs_;
   HANDLE handle_;
+  const bool renamable_;
 };
 
 Status Win32FileSystem::SystemError() {
@@ -217,6 +228,7 @@ Win32FileSystem::~Win32FileSystem() {
 void Win32FileSystem::Confine(const std::string& root) {
   for (const auto& [folder, handle] : folders_) CloseHandle(handle);
   folders_.clear();
+  standing_.clear();
   root_.clear();
   rootFinal_.clear();
   std::wstring wide, full;
@@ -409,8 +421,45 @@ Status Win32FileSystem::CreateFile(const std::string& path, bool mustBeNew,
   return Status();
 }
 
+bool Win32FileSystem::SeenStanding(const std::wstring& full) {
+  const std::size_t cut = full.rfind(L'\\');
+  if (cut == std::wstring::npos) return false;
+  const std::wstring folder = Lower(full.substr(0, cut));
+  auto it = standing_.find(folder);
+  if (it == standing_.end()) {
+    // One listing of the folder (a few round trips under Wine) instead of a refused creation
+    // for each of its files.
+    std::unordered_set<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    const HANDLE search =
+        FindFirstFileExW(LongForm(full.substr(0, cut) + L"\\*").c_str(), FindExInfoBasic, &found,
+                         FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    do {
+      names.insert(Lower(found.cFileName));
+    } while (FindNextFileW(search, &found));
+    const bool whole = GetLastError() == ERROR_NO_MORE_FILES;
+    FindClose(search);
+    if (!whole) return false;
+    it = standing_.emplace(folder, std::move(names)).first;
+  }
+  return it->second.contains(Lower(full.substr(cut + 1)));
+}
+
+void Win32FileSystem::NoteStanding(const std::wstring& full, bool standing) {
+  const std::size_t cut = full.rfind(L'\\');
+  if (cut == std::wstring::npos) return;
+  const auto it = standing_.find(Lower(full.substr(0, cut)));
+  if (it == standing_.end()) return;
+  if (standing)
+    it->second.insert(Lower(full.substr(cut + 1)));
+  else
+    it->second.erase(Lower(full.substr(cut + 1)));
+}
+
 Status Win32FileSystem::CreateBelow(const std::wstring& api, const std::wstring& full,
                                     bool mustBeNew, std::unique_ptr<File>& file) {
+  if (mustBeNew && SeenStanding(full)) return Error(SysError::kFileExists);
   // Made new first, so that nothing is ever created through a link standing at the name (a
   // dangling one included: it counts as something there). A file made new is the object named:
   // its folders were checked and are held open (CheckFolder), so it needs no look at its final
@@ -420,13 +469,16 @@ Status Win32FileSystem::CreateBelow(const std::wstring& api, const std::wstring&
                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   bool link = false;
   if (handle != INVALID_HANDLE_VALUE) {
-    file = std::make_unique<Win32File>(*this, handle);
+    NoteStanding(full, true);
+    file = std::make_unique<Win32File>(*this, handle, /*renamable=*/true);
     return Status();
   }
   const Status made = SystemError();
+  // A new file is refused whatever already stands there, a folder included. Something there
+  // (the common case: a rerun's every file) needs no second look at the name.
+  if (mustBeNew && made.Exists()) return Error(SysError::kFileExists);
   const DWORD attributes = GetFileAttributesW(api.c_str());
   if (!made.Exists() && attributes == INVALID_FILE_ATTRIBUTES) return made;
-  // A new file is refused whatever already stands there, a folder included.
   if (mustBeNew) return Error(SysError::kFileExists);
   // Create-always over what stands there: only a regular file that is the object named, and is
   // not read-only, is opened and emptied. A link there is never written through.
@@ -528,11 +580,26 @@ Status Win32FileSystem::CheckLogHandle(void* handle, const std::wstring& api, bo
 }
 
 Status Win32FileSystem::MoveReplace(const std::string& from, const std::string& to) {
+  return MoveReplaceThrough(nullptr, from, to);
+}
+
+Status Win32FileSystem::MoveReplaceOpen(File& file, const std::string& from,
+                                        const std::string& to) {
+  const auto* ours = dynamic_cast<const Win32File*>(&file);
+  const HANDLE handle = ours != nullptr ? ours->Renamable() : nullptr;
+  if (handle == nullptr) return Error(SysError::kNotSupported);
+  return MoveReplaceThrough(handle, from, to);
+}
+
+Status Win32FileSystem::MoveReplaceThrough(void* opened, const std::string& from,
+                                           const std::string& to) {
   std::wstring wideFrom;
+  std::wstring fullFrom;
   std::wstring wideTo;
   std::wstring fullTo;
+  bool belowFrom = false;
   bool below = false;
-  if (Status s = CheckedPath(from, wideFrom, false); !s.ok()) return s;
+  if (Status s = CheckedPath(from, wideFrom, false, &belowFrom, &fullFrom); !s.ok()) return s;
   if (Status s = CheckedPath(to, wideTo, false, &below, &fullTo); !s.ok()) return s;
   if (!below) {
     if (IsReadOnlyFile(wideTo)) return Error(SysError::kAccessDenied);
@@ -540,10 +607,16 @@ Status Win32FileSystem::MoveReplace(const std::string& from, const std::string& 
     // A read-only file at the target is kept; a link there is replaced as itself, whatever
     // it leads to, so what it leads to is not looked at. Whether the handle is the object named
     // is asked only of a read-only one: a rerun replaces thousands of files, and the final path
-    // costs more than the rest of the check.
+    // costs more than the rest of the check. The name's attributes come first, without a
+    // handle (under Wine answered without a round trip to the server, where the open, the
+    // question and the close are three): only a name they show read-only (a link's target's,
+    // under Wine) is opened and looked at as below.
+    const DWORD named = GetFileAttributesW(wideTo.c_str());
     const HANDLE handle =
-        CreateFileW(wideTo.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
-                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        named == INVALID_FILE_ATTRIBUTES || !(named & FILE_ATTRIBUTE_READONLY)
+            ? INVALID_HANDLE_VALUE
+            : CreateFileW(wideTo.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                          FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
       DWORD attributes = 0;
       const bool readOnly = AttributesOf(handle, attributes) &&
@@ -554,7 +627,24 @@ Status Win32FileSystem::MoveReplace(const std::string& from, const std::string& 
       if (readOnly) return Error(SysError::kAccessDenied);
     }
   }
-  if (!MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+  // Through the open handle: the file is renamed as it is, without being looked up by name
+  // and opened again (which MoveFileExW does, an open, a question and a close under Wine).
+  bool moved = false;
+  if (opened != nullptr) {
+    const std::size_t nameBytes = wideTo.size() * sizeof(wchar_t);
+    std::vector<unsigned char> buffer(offsetof(FILE_RENAME_INFO, FileName) + nameBytes +
+                                      sizeof(wchar_t));
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    rename->ReplaceIfExists = TRUE;
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = static_cast<DWORD>(nameBytes);
+    std::memcpy(rename->FileName, wideTo.c_str(), nameBytes);
+    moved = SetFileInformationByHandle(opened, FileRenameInfo, rename,
+                                       static_cast<DWORD>(buffer.size())) != 0;
+  } else {
+    moved = MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+  }
+  if (!moved) {
     const Status failed = SystemError();
     // The read-only file was refused above: a plain file that still cannot be replaced is
     // open in another program that did not share its deletion.
@@ -566,6 +656,8 @@ Status Win32FileSystem::MoveReplace(const std::string& from, const std::string& 
     }
     return failed;
   }
+  if (belowFrom) NoteStanding(fullFrom, false);
+  if (below) NoteStanding(fullTo, true);
   return Status();
 }
 
@@ -686,6 +778,7 @@ Status Win32FileSystem::DeleteFile(const std::string& path) {
   }
   const Status deleted = DeleteOnClose(handle) ? Status() : SystemError();
   CloseHandle(handle);
+  if (deleted.ok()) NoteStanding(full, false);
   return deleted;
 }
 

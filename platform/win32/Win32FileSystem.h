@@ -25,6 +25,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/FileSystem.h"
 
@@ -47,6 +48,8 @@ class Win32FileSystem : public FileSystem {
   // ERROR_ACCESS_DENIED, which Windows also gives for a read-only file: a refusal at a file
   // that is not read-only is told as the sharing violation it is.
   Status MoveReplace(const std::string& from, const std::string& to) override;
+  // Renames a file this file system made new below the root through its handle.
+  Status MoveReplaceOpen(File& file, const std::string& from, const std::string& to) override;
   // MoveFileExW with MOVEFILE_DELAY_UNTIL_REBOOT, once: an entry of the system's pending renames
   // (PendingFileRenameOperations) that already moves `from` over `to` is not added again.
   Status ReplaceAtRestart(const std::string& from, const std::string& to) override;
@@ -56,8 +59,14 @@ class Win32FileSystem : public FileSystem {
   Status Identify(const std::string& path, FileId& id) override;
   Status DeleteFile(const std::string& path) override;
   // Does nothing: flushing a volume needs administrator rights; a replaced file is flushed
-  // before it is moved into place instead.
+  // before it is moved into place instead (see FlushTogether).
   Status FlushFileSystem(const std::string&) override { return Status(); }
+  // The files' FlushFileBuffers issued at once, on threads of their own: each waits for the
+  // disk, and waiting together costs about one wait.
+  void FlushTogether(std::span<File* const> files, std::span<Status> results) override {
+    FlushEachAtOnce(files, results, kFlushThreads);
+  }
+  static constexpr std::size_t kFlushThreads = 16;
   Status ListDirectory(const std::string& path, std::vector<std::string>& names) override;
   Status ReadFile(const std::string& path, std::uint64_t limit,
                   std::vector<std::uint8_t>& bytes) override;
@@ -69,6 +78,8 @@ class Win32FileSystem : public FileSystem {
   std::unique_ptr<FileSystem> OpenReader() override;
 
  private:
+  // MoveReplace, through `opened` (a handle with delete access on `from`) when it is given.
+  Status MoveReplaceThrough(void* opened, const std::string& from, const std::string& to);
   friend class Win32File;
   // The calling thread's last Win32 error, with the system's text.
   Status SystemError();
@@ -109,6 +120,14 @@ class Win32FileSystem : public FileSystem {
   // The folders below the root found to be real folders, by lower-case full path, with the
   // handle that keeps each in place.
   std::unordered_map<std::wstring, void*> folders_;
+  // Whether a name below the root (its full plain path) was seen standing: its folder is listed
+  // at the first question about it, then kept in step with this file system's own changes. A
+  // file made new where one is seen is refused at once, without asking the system: a rerun's
+  // every write. Only a hint: a name someone else deleted meanwhile is then written as a
+  // replacement, which puts it in place all the same.
+  bool SeenStanding(const std::wstring& full);
+  void NoteStanding(const std::wstring& full, bool standing);
+  std::unordered_map<std::wstring, std::unordered_set<std::wstring>> standing_;
   static constexpr std::size_t kFolderHandles = 64;
   // Folders SpelledPath found, by lower-case full path, as the disk spells them.
   std::unordered_map<std::wstring, std::wstring> spelled_;

@@ -7,7 +7,12 @@
 # - a fresh install: every file present and whole afterwards;
 # - a rerun over the good, synced tree: no good file broken;
 # - a cut in the middle of a rerun, after some files were replaced: every file whole (the old
-#   or the new bytes, which are the same here).
+#   or the new bytes, which are the same here);
+# - a rerun replaces its files in batches: written beside their names, flushed together
+#   (syncfs), then moved into place one by one (renameat). Cuts at those points, the program
+#   killed by strace as it enters the call: before the second batch's flush, and between two
+#   moves in the middle of the second batch, the moves before the cut committed by the journal.
+#   Where the batches lie is read from a rerun traced to its end.
 #
 # Files are compared with a reference tree the same program wrote on the test's own temporary
 # folder. Needs root and a loop device; without them it skips (exit 77), except in CI (CI=true),
@@ -145,5 +150,56 @@ kill -KILL "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
 power_on
 whole "after a cut in the middle of a rerun"
+
+# cut_at <what> <call> <nth> <moves wanted>: a rerun killed as it enters its <nth> <call> (the
+# call not made), which must come after exactly <moves wanted> moves; left while the journal
+# commits what it did, then the cut.
+cut_at() {
+  local what=$1 call=$2 nth=$3 want=$4 moved entered
+  rm -f "$mnt/vexon7/~instalador.lock"
+  sync -f "$mnt"
+  # The shell's note of the kill is not the test's output.
+  (cd "$mnt/vexon7" && strace -f -qq -o "$work/trace" -e trace=syncfs,renameat \
+    -e inject="$call":error=EIO:signal=SIGKILL:when="$nth" \
+    "$exe" --silent </dev/null >/dev/null 2>&1) 2>/dev/null
+  # strace splits a call that another thread's event interrupts into "call(... <unfinished
+  # ...>" and "<... call resumed>) = result": both forms are read.
+  moved=$(grep -Ec '(renameat\(|<\.\.\. renameat resumed>).* = 0$' "$work/trace")
+  entered=$(grep -c "$call(" "$work/trace")
+  # The nth call entered and never returned: the kill came there.
+  if [ "$entered" -eq "$nth" ] && [ "$moved" -eq "$want" ] &&
+    grep -E "($call\(|<\.\.\. $call resumed>)" "$work/trace" | tail -n 1 | grep -q ' = ?$'; then
+    pass "$what: killed after $moved moves"
+  else
+    fail "$what: the rerun was not killed where meant ($moved moves, want $want; $entered calls of $call, want $nth)"
+  fi
+  sleep 3
+  power_cut
+  power_on
+  whole "after a cut $what"
+}
+
+if ! command -v strace >/dev/null; then
+  [ "${CI:-}" = true ] && fail "strace is not installed: the cuts within a batch cannot run"
+  echo "SKIP: the cuts within a batch need strace"
+else
+  # Where the batches lie: a rerun traced to its end, the moves made before each syncfs.
+  rm -f "$mnt/vexon7/~instalador.lock"
+  (cd "$mnt/vexon7" && strace -f -qq -o "$work/plan" -e trace=syncfs,renameat \
+    "$exe" --silent </dev/null >/dev/null 2>&1)
+  expect_status "the traced rerun" 0 $?
+  read -r -a before_flush < <(awk '/renameat(\(|.* resumed>).* = 0$/ { ++moved }
+    /syncfs\(/ { printf "%d ", moved }' "$work/plan")
+  if [ "${#before_flush[@]}" -lt 3 ] || [ $((before_flush[2] - before_flush[1])) -lt 2 ]; then
+    fail "a rerun lands fewer than two batches, or a second of fewer than two files (moves before each syncfs: ${before_flush[*]})"
+  else
+    first=${before_flush[1]}
+    half=$(((before_flush[2] - first) / 2))
+    echo "--- the power cut before a batch's flush"
+    cut_at "before a batch's flush" syncfs 2 "$first"
+    echo "--- the power cut between two moves of a batch"
+    cut_at "between two moves of a batch" renameat $((first + half + 1)) $((first + half))
+  fi
+fi
 
 exit $FAILED
