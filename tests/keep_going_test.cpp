@@ -169,109 +169,115 @@ void LayTheTree(const TempDir& tmp, platform::FileSystem& files) {
 // marker stays. A rerun before the restart keeps that file and asks for no second replacement;
 // after the restart the tree is complete. Where the process may not have files replaced at the
 // restart, the held file fails like any other.
-TEST(KeepGoing, AHeldFileWaitsForTheNextRestart) {
-  const struct Case {
-    const char* name;
-    bool keepGoing;
-    bool administrator;
-    std::optional<int> restartExitCode;
-    int exitCode;
-  } cases[] = {
-      {"plain run", false, true, std::nullopt, 1},
-      {"keep going", true, true, std::nullopt, 3010},
-      {"keep going, /RESTARTEXITCODE=0", true, true, 0, 0},
-      {"keep going, /RESTARTEXITCODE=7", true, true, 7, 7},
-      {"keep going, not an administrator", true, false, std::nullopt, 1},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempDir tmp;
-    platform::PosixFileSystem disk{{{'d', tmp.path().string()}}};
-    platform::FaultFileSystem files(disk);
-    LayTheTree(tmp, files);
-    const fs::path held = tmp / "vexon7/btn/frentedecaixa/cliente1.bmp";
-    // What a run writes there: the same picture goes to clean's folder too.
-    const std::string expected = ReadText(tmp / "vexon7/btn/clean/cliente1.bmp");
-    WriteText(held, "old");
-    files.Hold(kCliente1);
-    files.AllowReplaceAtRestart(c.administrator);
-    std::vector<long> waits;
-    FilesInUse inUse({FilesInUse::Wait(100), FilesInUse::Wait(400)}, FilesInUse::Wait(2000), true,
-                     [&](FilesInUse::Wait wait) { waits.push_back(wait.count()); });
-    Installation run{files, c.keepGoing};
-    run.log = "d:\\run.log";
-    run.restartExitCode = c.restartExitCode;
-    if (c.keepGoing) run.inUse = &inUse;
-    const int movesBefore = files.Calls(platform::FaultFileSystem::Op::kMoveReplace);
-    EXPECT_EQ(run.Run(), c.exitCode);
-    EXPECT_EQ(ReadText(held), "old");
-    EXPECT_TRUE(fs::exists(tmp / "vexon7/txt/pict.txt"));
-    const fs::path kept =
-        tmp / "vexon7/btn/frentedecaixa" /
-        RestartPathOf(kCliente1).substr(std::string("d:\\vexon7\\btn\\frentedecaixa\\").size());
-    const std::string log = ReadText(tmp / "run.log");
+struct HeldFileCase {
+  const char* name;
+  bool keepGoing;
+  bool administrator;
+  std::optional<int> restartExitCode;
+  int exitCode;
+};
 
-    if (!c.keepGoing) {
-      ASSERT_EQ(run.screen.errors.size(), 1u);
-      EXPECT_EQ(run.screen.errors[0].text, "Cannot create file \"" + std::string(kCliente1) +
-                                               "\". It is in use by another program.");
-      EXPECT_TRUE(waits.empty());
-      EXPECT_LT(run.record->FilesWritten(), PlannedOf("tbotoes"));
-      EXPECT_FALSE(fs::exists(kept));
-      continue;
-    }
-    EXPECT_EQ(waits, (std::vector<long>{100, 400}));
-    if (!c.administrator) {
-      ASSERT_EQ(run.screen.errors.size(), 1u);
-      EXPECT_EQ(run.screen.errors[0].text,
-                "1 file of sheet tbotoes could not be written: Cannot create file \"" +
-                    std::string(kCliente1) +
-                    "\". It is in use by another program; only an administrator can have it "
-                    "replaced at the next restart. The log \"" +
-                    files.FullPath("d:\\run.log") + "\" names it.");
-      EXPECT_EQ(run.record->FilesFailed(), 1u);
-      EXPECT_EQ(run.record->FilesAtRestart(), 0u);
-      EXPECT_FALSE(fs::exists(kept));
-      EXPECT_TRUE(files.PendingAtRestart().empty());
-      continue;
-    }
-    EXPECT_TRUE(run.screen.errors.empty());
-    EXPECT_EQ(run.record->FilesFailed(), 0u);
-    EXPECT_EQ(run.record->FilesAtRestart(), 1u);
-    EXPECT_EQ(run.record->FilesWritten(), PlannedFiles() - 1);
-    EXPECT_EQ(ReadText(kept), expected);
-    EXPECT_NE(log.find("] file at restart: " + std::string(kCliente1) + " (picture tbotoes "),
-              std::string::npos)
-        << log;
-    EXPECT_NE(log.find("1 at restart, 0 not attempted, "), std::string::npos) << log;
-    EXPECT_NE(log.find("exit code " + std::to_string(c.exitCode) + "\n"), std::string::npos);
-    // Three attempts at the held file, then the move to the kept name; one move for each other
-    // file that was replaced.
-    EXPECT_EQ(files.Calls(platform::FaultFileSystem::Op::kMoveReplace) - movesBefore,
-              static_cast<int>(PlannedFiles() - 1) + 3 + 1);
-    ASSERT_EQ(files.PendingAtRestart().size(), 1u);
-    EXPECT_EQ(files.PendingAtRestart()[0].to, kCliente1);
+// Each case is a test of its own: each makes several complete runs, which take long under the
+// sanitizers.
+class HeldFile : public ::testing::TestWithParam<HeldFileCase> {};
 
-    // A repair before the restart, the file still held: the kept file stays, one entry.
-    Installation repair{files, true, true};
-    repair.restartExitCode = c.restartExitCode;
-    repair.inUse = &inUse;
-    EXPECT_EQ(repair.Run(), c.exitCode);
-    EXPECT_EQ(repair.record->FilesAtRestart(), 1u);
-    EXPECT_EQ(ReadText(kept), expected);
-    EXPECT_EQ(files.PendingAtRestart().size(), 1u);
-    EXPECT_FALSE(Verified(files));
+INSTANTIATE_TEST_SUITE_P(
+    KeepGoing, HeldFile,
+    ::testing::Values(HeldFileCase{"PlainRun", false, true, std::nullopt, 1},
+                      HeldFileCase{"KeepGoing", true, true, std::nullopt, 3010},
+                      HeldFileCase{"KeepGoingRestartExitCode0", true, true, 0, 0},
+                      HeldFileCase{"KeepGoingRestartExitCode7", true, true, 7, 7},
+                      HeldFileCase{"KeepGoingNotAnAdministrator", true, false, std::nullopt, 1}),
+    [](const ::testing::TestParamInfo<HeldFileCase>& info) { return info.param.name; });
 
-    files.Restart();
-    EXPECT_EQ(ReadText(held), expected);
+TEST_P(HeldFile, WaitsForTheNextRestart) {
+  const HeldFileCase& c = GetParam();
+  TempDir tmp;
+  platform::PosixFileSystem disk{{{'d', tmp.path().string()}}};
+  platform::FaultFileSystem files(disk);
+  LayTheTree(tmp, files);
+  const fs::path held = tmp / "vexon7/btn/frentedecaixa/cliente1.bmp";
+  // What a run writes there: the same picture goes to clean's folder too.
+  const std::string expected = ReadText(tmp / "vexon7/btn/clean/cliente1.bmp");
+  WriteText(held, "old");
+  files.Hold(kCliente1);
+  files.AllowReplaceAtRestart(c.administrator);
+  std::vector<long> waits;
+  FilesInUse inUse({FilesInUse::Wait(100), FilesInUse::Wait(400)}, FilesInUse::Wait(2000), true,
+                   [&](FilesInUse::Wait wait) { waits.push_back(wait.count()); });
+  Installation run{files, c.keepGoing};
+  run.log = "d:\\run.log";
+  run.restartExitCode = c.restartExitCode;
+  if (c.keepGoing) run.inUse = &inUse;
+  const int movesBefore = files.Calls(platform::FaultFileSystem::Op::kMoveReplace);
+  EXPECT_EQ(run.Run(), c.exitCode);
+  EXPECT_EQ(ReadText(held), "old");
+  EXPECT_TRUE(fs::exists(tmp / "vexon7/txt/pict.txt"));
+  const fs::path kept =
+      tmp / "vexon7/btn/frentedecaixa" /
+      RestartPathOf(kCliente1).substr(std::string("d:\\vexon7\\btn\\frentedecaixa\\").size());
+  const std::string log = ReadText(tmp / "run.log");
+
+  if (!c.keepGoing) {
+    ASSERT_EQ(run.screen.errors.size(), 1u);
+    EXPECT_EQ(run.screen.errors[0].text, "Cannot create file \"" + std::string(kCliente1) +
+                                             "\". It is in use by another program.");
+    EXPECT_TRUE(waits.empty());
+    EXPECT_LT(run.record->FilesWritten(), PlannedOf("tbotoes"));
     EXPECT_FALSE(fs::exists(kept));
-    EXPECT_TRUE(Verified(files));
-    // With nothing held any more, the next run deletes the marker and ends with 0.
-    Installation after{files, true, true};
-    after.inUse = &inUse;
-    EXPECT_EQ(after.Run(), 0);
-    EXPECT_FALSE(fs::exists(tmp / "vexon7/txt/pict.txt"));
+    return;
   }
+  EXPECT_EQ(waits, (std::vector<long>{100, 400}));
+  if (!c.administrator) {
+    ASSERT_EQ(run.screen.errors.size(), 1u);
+    EXPECT_EQ(run.screen.errors[0].text,
+              "1 file of sheet tbotoes could not be written: Cannot create file \"" +
+                  std::string(kCliente1) +
+                  "\". It is in use by another program; only an administrator can have it "
+                  "replaced at the next restart. The log \"" +
+                  files.FullPath("d:\\run.log") + "\" names it.");
+    EXPECT_EQ(run.record->FilesFailed(), 1u);
+    EXPECT_EQ(run.record->FilesAtRestart(), 0u);
+    EXPECT_FALSE(fs::exists(kept));
+    EXPECT_TRUE(files.PendingAtRestart().empty());
+    return;
+  }
+  EXPECT_TRUE(run.screen.errors.empty());
+  EXPECT_EQ(run.record->FilesFailed(), 0u);
+  EXPECT_EQ(run.record->FilesAtRestart(), 1u);
+  EXPECT_EQ(run.record->FilesWritten(), PlannedFiles() - 1);
+  EXPECT_EQ(ReadText(kept), expected);
+  EXPECT_NE(log.find("] file at restart: " + std::string(kCliente1) + " (picture tbotoes "),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("1 at restart, 0 not attempted, "), std::string::npos) << log;
+  EXPECT_NE(log.find("exit code " + std::to_string(c.exitCode) + "\n"), std::string::npos);
+  // Three attempts at the held file, then the move to the kept name; one move for each other
+  // file that was replaced.
+  EXPECT_EQ(files.Calls(platform::FaultFileSystem::Op::kMoveReplace) - movesBefore,
+            static_cast<int>(PlannedFiles() - 1) + 3 + 1);
+  ASSERT_EQ(files.PendingAtRestart().size(), 1u);
+  EXPECT_EQ(files.PendingAtRestart()[0].to, kCliente1);
+
+  // A repair before the restart, the file still held: the kept file stays, one entry.
+  Installation repair{files, true, true};
+  repair.restartExitCode = c.restartExitCode;
+  repair.inUse = &inUse;
+  EXPECT_EQ(repair.Run(), c.exitCode);
+  EXPECT_EQ(repair.record->FilesAtRestart(), 1u);
+  EXPECT_EQ(ReadText(kept), expected);
+  EXPECT_EQ(files.PendingAtRestart().size(), 1u);
+  EXPECT_FALSE(Verified(files));
+
+  files.Restart();
+  EXPECT_EQ(ReadText(held), expected);
+  EXPECT_FALSE(fs::exists(kept));
+  EXPECT_TRUE(Verified(files));
+  // With nothing held any more, the next run deletes the marker and ends with 0.
+  Installation after{files, true, true};
+  after.inUse = &inUse;
+  EXPECT_EQ(after.Run(), 0);
+  EXPECT_FALSE(fs::exists(tmp / "vexon7/txt/pict.txt"));
 }
 
 }  // namespace
