@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HeldFileCase{"KeepGoingRestartExitCode0", true, true, 0, 0},
                       HeldFileCase{"KeepGoingRestartExitCode7", true, true, 7, 7},
                       HeldFileCase{"KeepGoingNotAnAdministrator", true, false, std::nullopt, 1}),
-    [](const ::testing::TestParamInfo<HeldFileCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<HeldFileCase>& param) { return param.param.name; });
 
 TEST_P(HeldFile, WaitsForTheNextRestart) {
   const HeldFileCase& c = GetParam();
