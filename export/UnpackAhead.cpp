@@ -1,6 +1,7 @@
 #include "export/UnpackAhead.h"
 
 #include <algorithm>
+#include <deque>
 #include <exception>
 #include <system_error>
 #include <unordered_map>
