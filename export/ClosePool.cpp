@@ -73,14 +73,16 @@ std::size_t ClosePool::Close(std::unique_ptr<platform::File> file) {
   }
   if (handed_ - closed_ >= mostOpen_) {
     ++waiting_;
-    work_.notify_all();
+    if (!queue_.empty()) work_.notify_all();
     room_.wait(hold, [this] { return handed_ - closed_ < mostOpen_; });
     --waiting_;
   }
   const std::size_t ticket = ++handed_;
   queue_.emplace_back(ticket, std::move(file));
-  const bool wake =
-      queue_.size() % (fastCloses_.load(std::memory_order_relaxed) ? fastBatch_ : batch_) == 0;
+  // While the closes are fast, a thread already awake empties the queue before it sleeps
+  // again: another one is woken only while none is, or while closes are slow.
+  const bool fast = fastCloses_.load(std::memory_order_relaxed);
+  const bool wake = queue_.size() % (fast ? fastBatch_ : batch_) == 0 && (!fast || working_ == 0);
   hold.unlock();
   if (wake) work_.notify_one();
   return ticket;
@@ -91,7 +93,12 @@ std::vector<ClosePool::Failed> ClosePool::TakeFailures(bool wait) {
   std::unique_lock<std::mutex> hold(mutex_);
   if (wait && closed_ != handed_) {
     ++waiting_;
-    work_.notify_all();
+    // Only files still queued need a thread woken; those in the threads' hands are being
+    // closed already. One thread for what one thread takes at a time.
+    if (queue_.size() > std::max<std::size_t>(batch_ / 2, 1) * (working_ + 1))
+      work_.notify_all();
+    else if (!queue_.empty() && working_ == 0)
+      work_.notify_one();
     done_.wait(hold, [this] { return closed_ == handed_; });
     --waiting_;
   }
@@ -114,6 +121,7 @@ void ClosePool::Work() {
     });
     // At the end the queue is still emptied: every file handed over is closed.
     if (queue_.empty()) return;
+    ++working_;
     while (!queue_.empty()) {
       while (!queue_.empty() && taken.size() < take) {
         taken.push_back(std::move(queue_.front()));
@@ -140,6 +148,7 @@ void ClosePool::Work() {
         if (closed_ == handed_) done_.notify_all();
       }
     }
+    --working_;
   }
 }
 

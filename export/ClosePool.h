@@ -7,7 +7,8 @@
 //
 // Waking a thread costs more than a fast close (under Wine each wake is a round trip to the
 // server), so the threads are woken a batch of files at a time: a sleeping thread is woken when
-// the queue holds a whole batch, or when someone waits for the closes. While the closes the
+// the queue holds a whole batch, or when someone waits for closes still queued (not for those
+// a thread is making). While the closes the
 // threads make are fast (a local disk without an antivirus), the batch is larger, so the threads
 // hardly ever wake; as soon as closes take long, it is small again. A thread awake takes
 // files until the queue is empty, so when closes are slow the queue fills and wakes the others.
@@ -77,6 +78,7 @@ class ClosePool {
   std::size_t handed_ = 0;                   // files handed over
   std::size_t closed_ = 0;                   // closes finished
   std::size_t waiting_ = 0;                  // callers waiting for room or for the closes
+  std::size_t working_ = 0;                  // threads awake, taking files from the queue
   bool ending_ = false;
   bool started_ = false;  // the threads were started, as many as could be
   std::vector<std::thread> threads_;

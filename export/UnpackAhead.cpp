@@ -1,8 +1,10 @@
 #include "export/UnpackAhead.h"
 
 #include <algorithm>
+#include <deque>
 #include <exception>
 #include <system_error>
+#include <unordered_map>
 #include <utility>
 
 namespace varnel {
@@ -22,7 +24,7 @@ bool Same(const forms::TGraphic& a, const forms::TGraphic& b) {
 // sizes) without holding memory a run does not need.
 class UnpackAhead::Spares {
  public:
-  static constexpr std::size_t kMostBuffers = kPicturesAhead + kRemembered;
+  static constexpr std::size_t kMostBuffers = kPicturesAhead + 4;
   static constexpr std::size_t kMostBytes = 1u << 20;
 
   // A buffer of `size` bytes: the smallest kept one that holds them, or a new one.
@@ -76,6 +78,19 @@ void UnpackAhead::Start(const std::vector<ComingWrite>& coming, Check check, std
   check_ = std::move(check);
   for (const ComingWrite& write : coming)
     if (check_ || write.graphic.Packed()) coming_.push_back(write);
+  // How many writes of each write's picture follow it, counted from the end.
+  usesLeft_.assign(coming_.size(), 1);
+  {
+    std::unordered_map<const std::uint8_t*, std::size_t> later;
+    for (std::size_t i = coming_.size(); i-- > 0;) {
+      if (!coming_[i].graphic.Packed()) continue;
+      const auto [it, first] = later.try_emplace(coming_[i].graphic.packedRows.data(), i);
+      if (!first) {
+        usesLeft_[i] = usesLeft_[it->second] + 1;
+        it->second = i;
+      }
+    }
+  }
   state_.assign(coming_.size(), State::kOpen);
   given_.assign(coming_.size(), Taken());
   stop_ = false;
@@ -104,19 +119,42 @@ void UnpackAhead::StopLocked(std::unique_lock<std::mutex>& lock) {
     lock.lock();
     workers_.clear();
   }
-  recent_.clear();
+  kept_.clear();
+  keptBytes_ = 0;
   check_ = nullptr;
   coming_.clear();
+  usesLeft_.clear();
   state_.clear();
   given_.clear();
   claimed_ = taken_ = bytesAhead_ = 0;
 }
 
-UnpackAhead::Prepared UnpackAhead::PrepareUnlocked(const forms::TGraphic& graphic,
+UnpackAhead::Prepared UnpackAhead::PrepareUnlocked(std::size_t index,
                                                    std::unique_lock<std::mutex>& lock) {
-  const auto known = std::find_if(recent_.begin(), recent_.end(),
-                                  [&](const auto& entry) { return Same(entry.first, graphic); });
-  if (known != recent_.end()) return known->second;
+  const forms::TGraphic& graphic = coming_[index].graphic;
+  const std::uint8_t* const key = graphic.packedRows.data();
+  auto known = kept_.find(key);
+  // Another thread is preparing this picture: its file is waited for rather than made twice.
+  while (known != kept_.end() && !known->second.file && !stop_) {
+    ++preparersWaiting_;
+    changed_.wait(lock);
+    --preparersWaiting_;
+    known = kept_.find(key);
+  }
+  if (stop_) return nullptr;
+  if (known != kept_.end() && Same(known->second.graphic, graphic)) {
+    Prepared file = known->second.file;
+    // Taken by the last write that needs it: nothing more to keep it for.
+    if (--known->second.usesLeft == 0) {
+      keptBytes_ -= graphic.FileSize();
+      kept_.erase(known);
+    }
+    return file;
+  }
+  // Marked as being prepared (unless a different picture shares the key, which the store
+  // never makes: then it is simply prepared and not kept).
+  const bool marked = known == kept_.end();
+  if (marked) kept_.emplace(key, Kept{graphic, nullptr});
   Prepared file;
   lock.unlock();
   try {
@@ -134,9 +172,18 @@ UnpackAhead::Prepared UnpackAhead::PrepareUnlocked(const forms::TGraphic& graphi
     // Left null: the writer prepares it again and reports the error where it belongs.
   }
   lock.lock();
-  if (file) {
-    recent_.emplace_back(graphic, file);
-    if (recent_.size() > kRemembered) recent_.pop_front();
+  if (marked) {
+    // A stop clears the marks only once the threads have ended, so the mark is still there.
+    const auto mark = kept_.find(key);
+    if (file && usesLeft_[index] > 1 && keptBytes_ + graphic.FileSize() <= kKeptBytes) {
+      mark->second.file = file;
+      mark->second.usesLeft = usesLeft_[index] - 1;
+      keptBytes_ += graphic.FileSize();
+    } else {
+      // Not kept: a later write of it prepares it again.
+      kept_.erase(mark);
+    }
+    if (preparersWaiting_ != 0) changed_.notify_all();
   }
   return file;
 }
@@ -168,7 +215,7 @@ void UnpackAhead::PrepareNext(std::unique_lock<std::mutex>& lock, std::size_t la
   }
   // A file already right is not written, so it is not prepared either.
   if (given.given && given.verdict != Verdict::kRight && write.graphic.Packed()) {
-    given.file = PrepareUnlocked(write.graphic, lock);
+    given.file = PrepareUnlocked(index, lock);
     given.given = given.file != nullptr;
   }
   // A stop meanwhile is clearing everything once the threads end; only a thread can be here

@@ -5,8 +5,9 @@
 // still written one by one, in order, on the calling thread. A writer that would wait helps
 // instead: it prepares the next picture nobody has begun, which is the one it needs when the
 // thread fell behind or the system gave it no processor. A routine writes most pictures into
-// two or three folders in a row; a picture met again while its file waits or was just taken is
-// not prepared again.
+// two or three folders in a row, and some again further on: each picture is prepared once for
+// the routine, its file kept from its first write to its last (within a bound on the bytes
+// kept so), and a picture that one thread is preparing is waited for by another that needs it.
 //
 // Given a check (a repair), what stands at every write's path is first compared with the file
 // the write would make, on whichever thread takes that write; the writer takes the verdict,
@@ -19,13 +20,13 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "forms/Picture.h"
@@ -118,9 +119,11 @@ class UnpackAhead {
   // Begins write `claimed_`, prepares (and checks) it in `lane` with the lock let go
   // meanwhile, and keeps what it gave.
   void PrepareNext(std::unique_lock<std::mutex>& lock, std::size_t lane);
-  // The file of `graphic`, from the pictures just prepared or prepared now with the lock let
-  // go meanwhile; null when preparing failed.
-  Prepared PrepareUnlocked(const forms::TGraphic& graphic, std::unique_lock<std::mutex>& lock);
+  // The file of write `index`'s picture: the one kept for it, or the one another thread is
+  // preparing (waited for), or prepared now with the lock let go meanwhile; null when preparing
+  // failed. Kept for the picture's next write in the order, when there is one and the bound
+  // allows.
+  Prepared PrepareUnlocked(std::size_t index, std::unique_lock<std::mutex>& lock);
 
   // At most this many pictures, or this many bytes beyond the first, are begun ahead of the
   // writer, by all the threads together.
@@ -140,9 +143,21 @@ class UnpackAhead {
   std::size_t claimed_ = 0;     // the pictures before it are begun, by a thread or the writer
   std::size_t taken_ = 0;       // how many the writer has taken
   std::size_t bytesAhead_ = 0;  // the file bytes of the pictures begun and not taken
-  // The last few pictures prepared, for pictures written again.
-  static constexpr std::size_t kRemembered = 4;
-  std::deque<std::pair<forms::TGraphic, Prepared>> recent_;
+  // For each write, how many writes of its picture there are from it on, itself included.
+  std::vector<std::size_t> usesLeft_;
+  // The pictures being prepared (file still null) and those prepared and kept for their later
+  // writes, by their packed rows (the store keeps each picture once). A kept file stays until
+  // the preparing of each of those writes has taken it (they may take it in any order, on any
+  // thread); the kept files hold at most kKeptBytes.
+  struct Kept {
+    forms::TGraphic graphic;
+    Prepared file;
+    std::size_t usesLeft = 0;  // the writes still to take it
+  };
+  static constexpr std::size_t kKeptBytes = 1u << 20;
+  std::unordered_map<const std::uint8_t*, Kept> kept_;
+  std::size_t keptBytes_ = 0;
+  std::size_t preparersWaiting_ = 0;  // threads waiting for a picture another one prepares
   bool stop_ = false;
   // Who sleeps on `changed_`: each side wakes the other only then, saving a system call a
   // picture.

@@ -105,9 +105,10 @@ std::shared_ptr<const RowDictionary> RowDictionary::Unpack(std::span<const std::
   return dictionary;
 }
 
-std::shared_ptr<const std::vector<std::uint8_t>> RowDictionary::UnpackRows(
-    std::span<const std::uint8_t> packed, std::size_t size, std::string& error) {
-  auto rows = std::make_shared<std::vector<std::uint8_t>>(size);
+std::shared_ptr<const RowBytes> RowDictionary::UnpackRows(std::span<const std::uint8_t> packed,
+                                                          std::size_t size, std::string& error) {
+  // Not zeroed first: unpacking fills every byte, or the rows are not used.
+  auto rows = std::make_shared<RowBytes>(size);
   if (UnpackFrame(packed, nullptr, *rows) != UnpackResult::kOk) {
     error = "its reference rows do not unpack";
     return nullptr;
@@ -119,7 +120,7 @@ std::shared_ptr<const std::vector<std::uint8_t>> RowDictionary::UnpackRows(
   return rows;
 }
 
-std::shared_ptr<const std::vector<std::uint8_t>> RowDictionary::Rows() const {
+std::shared_ptr<const RowBytes> RowDictionary::Rows() const {
   const std::lock_guard<std::mutex> hold(mutex_);
   if (!rows_) {
     std::string error;
@@ -141,7 +142,7 @@ UnpackResult UnpackFrame(std::span<const std::uint8_t> packed, const RowDictiona
   const unsigned long long stated = ZSTD_getFrameContentSize(packed.data(), packed.size());
   if (stated == ZSTD_CONTENTSIZE_ERROR) return UnpackResult::kDamaged;
   if (stated != out.size()) return UnpackResult::kWrongSize;
-  std::shared_ptr<const std::vector<std::uint8_t>> held;
+  std::shared_ptr<const RowBytes> held;
   std::span<const std::uint8_t> rows;
   if (dictionary != nullptr) {
     held = dictionary->Rows();

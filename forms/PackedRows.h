@@ -10,9 +10,35 @@
 #include <mutex>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace forms {
+
+// Allocates like std::allocator, but leaves the elements a container makes without a value
+// uninitialised: a buffer that is filled whole right after (unpacked rows) is not zeroed first.
+template <class T>
+struct UninitialisedAllocator : std::allocator<T> {
+  using value_type = T;
+  template <class U>
+  struct rebind {
+    using other = UninitialisedAllocator<U>;
+  };
+  UninitialisedAllocator() = default;
+  template <class U>
+  explicit UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* at) noexcept {
+    ::new (static_cast<void*>(at)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* at, Args&&... args) {
+    ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+  }
+};
+
+// The unpacked reference rows of a store.
+using RowBytes = std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>>;
 
 // The reference rows of one store, unpacked when the store loads or when first needed, and
 // shared by the graphics that need them. A sheet done with its pictures for a while gives their
@@ -31,18 +57,18 @@ class RowDictionary {
                                                     std::size_t maxBytes, std::string& error);
   // The unpacked rows, unpacked again first when they were released; null when they no longer
   // unpack (their bytes changed since).
-  std::shared_ptr<const std::vector<std::uint8_t>> Rows() const;
+  std::shared_ptr<const RowBytes> Rows() const;
   // Gives the unpacked rows' memory back. Whoever holds them from Rows keeps them.
   void Release() const;
 
  private:
-  static std::shared_ptr<const std::vector<std::uint8_t>> UnpackRows(
-      std::span<const std::uint8_t> packed, std::size_t size, std::string& error);
+  static std::shared_ptr<const RowBytes> UnpackRows(std::span<const std::uint8_t> packed,
+                                                    std::size_t size, std::string& error);
 
   std::span<const std::uint8_t> packed_;
   std::size_t size_ = 0;
   mutable std::mutex mutex_;
-  mutable std::shared_ptr<const std::vector<std::uint8_t>> rows_;
+  mutable std::shared_ptr<const RowBytes> rows_;
 };
 
 enum class UnpackResult { kOk, kDamaged, kWrongSize };

@@ -160,6 +160,50 @@ TEST_F(UnpackAheadTest, PicturesOfTheSameSizeAreToldApart) {
   EXPECT_FALSE(ahead.Take(a, Path("Twin")).given) << "A is next, to its own path";
 }
 
+// Each picture is prepared once for a routine's whole order, however far apart its writes
+// are, whichever thread prepares which write: its file is kept from its first write to its
+// last. A picture too large to be kept among them (Big) is prepared again for a later write.
+namespace counting {
+std::mutex mutex;
+std::map<const std::uint8_t*, int> prepared;
+
+void Prepare(const forms::TGraphic& graphic, std::span<std::uint8_t> file) {
+  {
+    const std::lock_guard lock(mutex);
+    ++prepared[graphic.packedRows.data()];
+  }
+  std::vector<std::uint8_t> scratch;
+  const auto whole = forms::FileBytes(graphic, scratch);
+  std::copy(whole.begin(), whole.end(), file.begin());
+}
+}  // namespace counting
+
+TEST_F(UnpackAheadTest, EachPictureIsPreparedOnceHoweverFarApartItsWrites) {
+  const std::vector<std::string> writes = {"A", "B",    "C",   "Twin", "Logo", "B",   "C", "Twin",
+                                           "C", "Logo", "Big", "B",    "Twin", "Big", "A"};
+  UnpackAhead ahead(&counting::Prepare);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    {
+      const std::lock_guard lock(counting::mutex);
+      counting::prepared.clear();
+    }
+    ahead.Start(Order(writes));
+    for (const std::string& name : writes) {
+      SCOPED_TRACE(name);
+      if (!graphics_[name].Packed()) continue;
+      const UnpackAhead::Prepared file = Take(ahead, name);
+      ASSERT_NE(file, nullptr);
+      EXPECT_TRUE(std::ranges::equal(file->Bytes(), File(graphics_[name])));
+    }
+    ahead.Stop();
+    const std::lock_guard lock(counting::mutex);
+    for (const char* name : {"A", "B", "C", "Twin"})
+      EXPECT_EQ(counting::prepared[graphics_[name].packedRows.data()], 1) << name;
+    EXPECT_EQ(counting::prepared[graphics_["Big"].packedRows.data()], 2);
+  }
+}
+
 // A writer that would wait for the thread prepares the next picture nobody has begun. The
 // thread here stops at its first picture until the writer has prepared two itself: without
 // the writer's help the two would wait for each other (the thread gives up after a while, and
