@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "export/PictureCheck.h"
-#include "forms/FileDigest.h"
 #include "forms/Forms.h"
 #include "platform/FileSystem.h"
 #include "platform/Text.h"
+#include "store/FileDigest.h"
+#include "store/PictureCheck.h"
 
 namespace varnel {
 

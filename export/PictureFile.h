@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "forms/Forms.h"
-#include "forms/Picture.h"
+#include "store/Picture.h"
 
 namespace platform {
 class File;

@@ -28,7 +28,7 @@
 #include <thread>
 #include <vector>
 
-#include "forms/Picture.h"
+#include "store/Picture.h"
 
 namespace varnel {
 

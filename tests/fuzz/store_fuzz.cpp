@@ -7,10 +7,10 @@
 #include <span>
 #include <vector>
 
-#include "export/PictureCheck.h"
-#include "export/PictureStore.h"
-#include "export/StoreFormat.h"
 #include "forms/Forms.h"
+#include "store/PictureCheck.h"
+#include "store/PictureStore.h"
+#include "store/StoreFormat.h"
 
 namespace {
 

@@ -16,11 +16,11 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "export/PictureCheck.h"
-#include "export/PictureStore.h"
-#include "export/StoreFormat.h"
-#include "forms/FileDigest.h"
 #include "forms/Forms.h"
+#include "store/FileDigest.h"
+#include "store/PictureCheck.h"
+#include "store/PictureStore.h"
+#include "store/StoreFormat.h"
 
 namespace pack {
 

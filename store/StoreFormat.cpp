@@ -1,8 +1,8 @@
-#include "export/StoreFormat.h"
+#include "store/StoreFormat.h"
 
 #include <algorithm>
 
-#include "forms/PackedRows.h"
+#include "store/PackedRows.h"
 
 namespace varnel::store {
 

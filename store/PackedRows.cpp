@@ -1,4 +1,4 @@
-#include "forms/PackedRows.h"
+#include "store/PackedRows.h"
 
 #include <zstd.h>
 

@@ -1,16 +1,16 @@
-#include "export/PictureStore.h"
+#include "store/PictureStore.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <utility>
 
-#include "export/PictureCheck.h"
-#include "export/StoreFormat.h"
-#include "forms/FileDigest.h"
 #include "forms/Forms.h"
-#include "forms/PackedRows.h"
 #include "platform/Text.h"
+#include "store/FileDigest.h"
+#include "store/PackedRows.h"
+#include "store/PictureCheck.h"
+#include "store/StoreFormat.h"
 
 namespace varnel {
 

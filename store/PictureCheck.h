@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "forms/Picture.h"
+#include "store/Picture.h"
 
 namespace varnel {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "forms/Picture.h"
+#include "store/Picture.h"
 
 namespace varnel {
 

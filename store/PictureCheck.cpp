@@ -1,7 +1,7 @@
-#include "export/PictureCheck.h"
+#include "store/PictureCheck.h"
 
-#include "export/StoreFormat.h"
 #include "forms/Forms.h"
+#include "store/StoreFormat.h"
 
 namespace varnel {
 
