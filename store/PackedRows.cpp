@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "forms/Forms.h"
+#include "base/Errors.h"
 
 #if defined(VARNEL_CRC_WITH_ZLIB)
 #include <zlib.h>

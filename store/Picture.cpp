@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "forms/Forms.h"
+#include "base/Errors.h"
 #include "store/FileDigest.h"
 #include "store/PackedRows.h"
 

@@ -1,6 +1,6 @@
 #include "store/PictureCheck.h"
 
-#include "forms/Forms.h"
+#include "base/Errors.h"
 #include "store/StoreFormat.h"
 
 namespace varnel {

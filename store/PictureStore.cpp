@@ -5,7 +5,7 @@
 #include <memory>
 #include <utility>
 
-#include "forms/Forms.h"
+#include "base/Errors.h"
 #include "platform/Text.h"
 #include "store/FileDigest.h"
 #include "store/PackedRows.h"

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "forms/Forms.h"
+#include "base/Errors.h"
 #include "store/PictureCheck.h"
 #include "store/PictureStore.h"
 #include "store/StoreFormat.h"

@@ -16,7 +16,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "forms/Forms.h"
+#include "base/Errors.h"
 #include "store/FileDigest.h"
 #include "store/PictureCheck.h"
 #include "store/PictureStore.h"
