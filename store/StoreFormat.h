@@ -25,7 +25,7 @@
 //              the packed length of bytes right after them are the rows as one zstd frame that
 //              states the unpacked length (at most kMaxRowBytes) and carries a content checksum,
 //              packed against the reference rows when the store has them. Then 16 bytes: the
-//              digest of the whole file (forms/FileDigest.h). A component's pictures come in
+//              digest of the whole file (store/FileDigest.h). A component's pictures come in
 //              increasing slot order. Pictures with identical files share their bytes.
 //   reference rows: one zstd frame (stating its size, at most kMaxReferenceBytes, with a content
 //              checksum) of the rows of a few of the store's own bitmaps, the first of each
