@@ -23,12 +23,12 @@
 #include <string>
 #include <vector>
 
-#include "export/PictureCheck.h"
 #include "export/PictureFile.h"
-#include "export/PictureStore.h"
 #include "platform/FileSystem.h"
 #include "platform/Resources.h"
 #include "platform/posix/PosixFileSystem.h"
+#include "store/PictureCheck.h"
+#include "store/PictureStore.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "export/PictureStore.h"
 #include "forms/Forms.h"
+#include "store/PictureStore.h"
 
 namespace varnel {
 

@@ -9,21 +9,18 @@
 #include <utility>
 #include <vector>
 
-#include "export/PictureCheck.h"
-#include "forms/FileDigest.h"
 #include "forms/Forms.h"
 #include "platform/FileSystem.h"
 #include "platform/Text.h"
+#include "store/Bmp.h"
+#include "store/FileDigest.h"
+#include "store/PictureCheck.h"
 
 namespace varnel {
 
 namespace {
 
 using Bytes = std::span<const std::uint8_t>;
-
-void PutU32(std::uint8_t* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 // The system's text without its trailing full stops and white space.
 std::string TrimmedErrorText(const platform::Status& status) {
@@ -179,20 +176,17 @@ void PrepareFile(const forms::TGraphic& graphic, std::span<std::uint8_t> file) {
   const std::string reason =
       CheckBitmap(graphic.bytes, checked, &parts, graphic.Packed() ? graphic.rowBytes : 0);
   if (!reason.empty()) throw forms::Exception("Cannot write a damaged picture: " + reason);
-  // The check makes the parts fill the file exactly: 14 + 40 + table + rows.
-  std::uint8_t* header = file.data();
-  std::uint8_t* info = header + kBmpFileHeaderSize;
-  const std::size_t tableBytes = 4 * parts.tableEntries;
-  header[0] = 'B';
-  header[1] = 'M';
-  PutU32(header + 2, static_cast<std::uint32_t>(parts.pixelOffset + parts.imageSize));
-  PutU32(header + 6, 0);
-  PutU32(header + 10, static_cast<std::uint32_t>(parts.pixelOffset));
-  std::memcpy(info, graphic.bytes.data() + kBmpFileHeaderSize, kBmpInfoHeaderSize);
-  if (parts.tableEntries > 0)
-    PutU32(info + kBmpColoursUsedField, static_cast<std::uint32_t>(parts.tableEntries));
-  std::memcpy(info + kBmpInfoHeaderSize,
-              graphic.bytes.data() + kBmpFileHeaderSize + kBmpInfoHeaderSize, tableBytes);
+  // The check makes the parts fill the file exactly: 14 + 40 + table + rows. The held info
+  // header goes out as it is, but for an 8-bit picture's colours-used field.
+  bmp::Headers headers;
+  bmp::ReadHeaders(graphic.bytes, headers);
+  headers.fileSize = static_cast<std::uint32_t>(parts.pixelOffset + parts.imageSize);
+  headers.reserved = 0;
+  headers.pixelOffset = static_cast<std::uint32_t>(parts.pixelOffset);
+  if (parts.tableEntries > 0) headers.coloursUsed = static_cast<std::uint32_t>(parts.tableEntries);
+  bmp::WriteHeaders(headers, file);
+  std::memcpy(file.data() + bmp::kHeadersSize, graphic.bytes.data() + bmp::kHeadersSize,
+              bmp::kColourEntrySize * parts.tableEntries);
   const std::span<std::uint8_t> pixels = file.subspan(parts.pixelOffset, parts.imageSize);
   if (graphic.Packed())
     forms::UnpackRows(graphic, pixels);

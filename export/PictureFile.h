@@ -28,8 +28,8 @@
 #include <vector>
 
 #include "forms/Forms.h"
-#include "forms/Picture.h"
 #include "platform/FileSystem.h"
+#include "store/Picture.h"
 
 namespace varnel {
 

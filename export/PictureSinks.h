@@ -17,8 +17,8 @@
 #include "export/ClosePool.h"
 #include "export/PictureFile.h"
 #include "export/UnpackAhead.h"
-#include "forms/Picture.h"
 #include "platform/FileSystem.h"
+#include "store/Picture.h"
 
 namespace varnel {
 

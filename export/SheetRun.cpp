@@ -2,9 +2,9 @@
 
 #include "export/FormStore.h"
 #include "export/PictureFile.h"
-#include "forms/PackedRows.h"
 #include "platform/Resources.h"
 #include "platform/Text.h"
+#include "store/PackedRows.h"
 #include "widgets/ImageTri.h"
 
 namespace varnel {

@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "export/PictureStore.h"
+#include "store/PictureStore.h"
 
 namespace varnel {
 

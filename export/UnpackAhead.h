@@ -29,7 +29,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "forms/Picture.h"
+#include "store/Picture.h"
 
 namespace varnel {
 

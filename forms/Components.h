@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "forms/Forms.h"
-#include "forms/Picture.h"
+#include "store/Picture.h"
 
 namespace forms {
 

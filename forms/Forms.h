@@ -29,22 +29,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/Errors.h"
 #include "platform/Screen.h"
 
 namespace forms {
-
-// The error type of the run; its message is the exact text the user sees. Its detail, when it
-// has one, is for the record and the technician: the file and picture behind a failed write,
-// the system's reason behind "Stream write error". The error box leaves it out.
-class Exception : public std::runtime_error {
- public:
-  explicit Exception(const std::string& message, std::string detail = std::string())
-      : std::runtime_error(message), detail_(std::move(detail)) {}
-  const std::string& Detail() const { return detail_; }
-
- private:
-  std::string detail_;
-};
 
 // The text an error shows: its own message, except where the system ran out of something and
 // the library's message would not say so plainly (std::bad_alloc, a thread that could not be
@@ -55,12 +43,6 @@ std::string MessageOf(const std::exception& error);
 // The error as the run's own: a forms::Exception as it is, any other with MessageOf as its
 // message.
 Exception Plainly(const std::exception& error);
-
-// Thrown by a test's process-exit hook in place of ending the process. It is no
-// `std::exception`, so no guard and no error box ever takes it.
-struct ProcessExit {
-  int code;
-};
 
 // A colour as stored: in the Windows layout (0x00BBGGRR), or one of the system's colours, which
 // carry 0xFF in the top byte and the system's colour index below; the front end says which

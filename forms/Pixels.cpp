@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "forms/Forms.h"
+#include "store/Bmp.h"
 
 namespace forms {
 
@@ -17,11 +18,6 @@ std::uint32_t U32(std::span<const std::uint8_t> b, std::size_t at) {
   if (at > b.size() || b.size() - at < 4) NotValid();
   return std::uint32_t{b[at]} | std::uint32_t{b[at + 1]} << 8 | std::uint32_t{b[at + 2]} << 16 |
          std::uint32_t{b[at + 3]} << 24;
-}
-
-std::uint16_t U16(std::span<const std::uint8_t> b, std::size_t at) {
-  if (at > b.size() || b.size() - at < 2) NotValid();
-  return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
 }
 
 JpegDecoder& InstalledJpegDecoder() {
@@ -45,16 +41,15 @@ void TPixels::DrawTransparent(const TPixels& overlay, int x, int y, TPixel trans
 }
 
 TPixels DecodeBitmap(std::span<const std::uint8_t> bytes) {
-  constexpr std::size_t kInfo = 14;
-  if (bytes.size() < kInfo + 40 || bytes[0] != 'B' || bytes[1] != 'M') NotValid();
-  const std::uint32_t pixelOffset = U32(bytes, 10);
-  if (U32(bytes, kInfo) < 40) NotValid();
-  const auto width = static_cast<std::int32_t>(U32(bytes, kInfo + 4));
-  const auto rawHeight = static_cast<std::int32_t>(U32(bytes, kInfo + 8));
-  const int depth = U16(bytes, kInfo + 14);
-  const std::uint32_t compression = U32(bytes, kInfo + 16);
-  const std::uint32_t coloursUsed = U32(bytes, kInfo + 32);
-  if (compression != 0 || (depth != 8 && depth != 24 && depth != 32)) NotValid();
+  namespace bmp = varnel::bmp;
+  bmp::Headers h;
+  if (!bmp::ReadHeaders(bytes, h)) NotValid();
+  if (h.infoSize < bmp::kInfoHeaderSize) NotValid();
+  const std::int32_t width = h.width;
+  const std::int32_t rawHeight = h.height;
+  const int depth = h.depth;
+  if (h.compression != bmp::kCompressionNone || (depth != 8 && depth != 24 && depth != 32))
+    NotValid();
   // Sizes past 32767 are far beyond any button and keep every product below in range.
   if (width <= 0 || width > 32767 || rawHeight == 0 || rawHeight < -32767 || rawHeight > 32767)
     NotValid();
@@ -63,15 +58,16 @@ TPixels DecodeBitmap(std::span<const std::uint8_t> bytes) {
 
   std::vector<TPixel> palette;
   if (depth == 8) {
-    const std::size_t entries = (coloursUsed >= 1 && coloursUsed <= 255) ? coloursUsed : 256;
-    const std::size_t table = kInfo + U32(bytes, kInfo);
+    const std::size_t entries = bmp::ColourTableEntries(depth, h.coloursUsed);
+    const std::size_t table = bmp::kFileHeaderSize + h.infoSize;
     for (std::size_t i = 0; i < entries; ++i) {
-      const std::uint32_t e = U32(bytes, table + 4 * i);
+      const std::uint32_t e = U32(bytes, table + bmp::kColourEntrySize * i);
       palette.push_back(0xFF000000u | (e & 0x00FFFFFFu));
     }
   }
 
-  const std::size_t stride = (std::size_t(width) * depth / 8 + 3) / 4 * 4;
+  const auto stride = static_cast<std::size_t>(bmp::RowStride(std::uint64_t(width), depth));
+  const std::size_t pixelOffset = h.pixelOffset;
   if (pixelOffset > bytes.size() || (bytes.size() - pixelOffset) / stride < std::size_t(height))
     NotValid();
   TPixels out(width, height, 0);

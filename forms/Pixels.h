@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "forms/Picture.h"
+#include "store/Picture.h"
 
 namespace forms {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "forms/Picture.h"
+#include "store/Picture.h"
 #include "tools/pack/Pack.h"
 
 namespace testing_pictures {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "export/FormStore.h"
-#include "export/PictureCheck.h"
 #include "forms/Components.h"
 #include "run/Gauges.h"
+#include "store/PictureCheck.h"
 #include "tests/TestPictures.h"
 #include "widgets/ImageTri.h"
 

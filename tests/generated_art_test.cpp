@@ -23,11 +23,11 @@
 
 #include "export/FrmVariaveis.h"
 #include "export/PictureSinks.h"
-#include "forms/Picture.h"
 #include "platform/Text.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/testing/RecordingScreen.h"
 #include "sheets/vnBotoes.h"
+#include "store/Picture.h"
 #include "tests/SheetRunStage.h"
 #include "tests/TempDir.h"
 #include "tools/artgen/Art.h"

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "export/FormStore.h"
-#include "export/PictureCheck.h"
 #include "forms/Pixels.h"
+#include "store/PictureCheck.h"
 #include "tests/PixelBitmaps.h"
 #include "tests/TestPictures.h"
 #include "widgets/ImageTri.h"

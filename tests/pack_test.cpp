@@ -7,8 +7,8 @@
 
 #include <zstd.h>
 
-#include "export/PictureStore.h"
-#include "export/StoreFormat.h"
+#include "store/PictureStore.h"
+#include "store/StoreFormat.h"
 #include "tests/TestPictures.h"
 #include "tools/pack/ArtFolder.h"
 

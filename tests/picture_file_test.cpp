@@ -11,13 +11,13 @@
 #include <thread>
 
 #include "export/ClosePool.h"
-#include "export/PictureCheck.h"
 #include "export/PictureFile.h"
 #include "export/PictureSinks.h"
-#include "export/PictureStore.h"
 #include "forms/Forms.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/testing/FaultFileSystem.h"
+#include "store/PictureCheck.h"
+#include "store/PictureStore.h"
 #include "tests/SinkDriver.h"
 #include "tests/TestPictures.h"
 

@@ -5,12 +5,12 @@
 #include <functional>
 
 #include "export/PictureFile.h"
-#include "export/PictureStore.h"
-#include "export/StoreFormat.h"
-#include "forms/FileDigest.h"
 #include "forms/Forms.h"
-#include "forms/PackedRows.h"
 #include "platform/posix/PosixFileSystem.h"
+#include "store/FileDigest.h"
+#include "store/PackedRows.h"
+#include "store/PictureStore.h"
+#include "store/StoreFormat.h"
 #include "tests/TestPictures.h"
 
 namespace varnel {

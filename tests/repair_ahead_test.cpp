@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "export/PictureSinks.h"
-#include "export/PictureStore.h"
 #include "platform/ReadOnlyFileSystem.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/testing/FaultFileSystem.h"
+#include "store/PictureStore.h"
 #include "tests/SinkDriver.h"
 #include "tests/TempDir.h"
 #include "tests/TestPictures.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "export/PictureStore.h"
 #include "platform/Resources.h"
+#include "store/PictureStore.h"
 #include "tests/TestPictures.h"
 #include "tools/sheetview/SheetModel.h"
 

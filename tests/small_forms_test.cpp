@@ -4,13 +4,13 @@
 
 #include "app/Proceda.h"
 #include "export/PictureFile.h"
-#include "export/PictureStore.h"
 #include "export/RunContext.h"
 #include "forms/Forms.h"
 #include "platform/Resources.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/terminal/TerminalScreen.h"
 #include "run/PicShow.h"
+#include "store/PictureStore.h"
 #include "tests/TestPictures.h"
 
 namespace varnel {

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "export/PictureStore.h"
-#include "export/StoreFormat.h"
+#include "store/PictureStore.h"
+#include "store/StoreFormat.h"
 #include "tests/TestPictures.h"
 
 namespace varnel {

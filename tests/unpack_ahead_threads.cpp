@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "export/UnpackAhead.h"
-#include "forms/PackedRows.h"
+#include "store/PackedRows.h"
 
 namespace {
 

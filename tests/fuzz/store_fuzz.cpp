@@ -7,10 +7,9 @@
 #include <span>
 #include <vector>
 
-#include "export/PictureCheck.h"
-#include "export/PictureStore.h"
-#include "export/StoreFormat.h"
-#include "forms/Forms.h"
+#include "base/Errors.h"
+#include "store/PictureStore.h"
+#include "store/StoreFormat.h"
 
 namespace {
 
@@ -40,7 +39,6 @@ void LoadAndUse(const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::span<const std::uint8_t> bytes(data, size);
   LoadAndUse(data, size);
   // The same bytes with their checksum made right, so that a mutation reaches the checks
   // behind it instead of stopping at the checksum.
@@ -52,9 +50,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       sealed[varnel::store::field::kChecksum + i] = static_cast<std::uint8_t>(crc >> (8 * i));
     LoadAndUse(sealed.data(), sealed.size());
   }
-  // The picture checks alone, on the raw bytes.
-  forms::TGraphic graphic;
-  (void)varnel::CheckBitmap(bytes, graphic);
-  (void)varnel::CheckJpeg(bytes, graphic);
   return 0;
 }

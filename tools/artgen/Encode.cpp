@@ -11,19 +11,13 @@
 
 #include <jpeglib.h>
 
+#include "store/Bmp.h"
+
 namespace artgen {
 namespace {
 
 std::uint8_t Byte(float v) {
   return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
-}
-
-void Put16(std::vector<std::uint8_t>& out, std::uint16_t v) {
-  out.push_back(static_cast<std::uint8_t>(v & 0xFF));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>((v >> (8 * i)) & 0xFF));
 }
 
 constexpr int kCubeLevels = 6;
@@ -174,30 +168,26 @@ std::vector<std::uint8_t> EncodeBmp(const Canvas& canvas, int depth, std::int32_
   }
   const int width = canvas.width();
   const int height = canvas.height();
-  const std::uint32_t row_bytes = ((static_cast<std::uint32_t>(width) * depth + 31) / 32) * 4;
+  const auto row_bytes =
+      static_cast<std::uint32_t>(varnel::bmp::RowStride(static_cast<std::uint64_t>(width), depth));
   const std::uint32_t image_size = row_bytes * static_cast<std::uint32_t>(height);
-  const std::uint32_t table_size = depth == 8 ? 256 * 4 : 0;
-  const std::uint32_t offset = 14 + 40 + table_size;
+  const std::uint32_t table_entries = depth == 8 ? 256 : 0;
+  const auto offset = static_cast<std::uint32_t>(varnel::bmp::kHeadersSize +
+                                                 varnel::bmp::kColourEntrySize * table_entries);
 
-  std::vector<std::uint8_t> out;
+  varnel::bmp::Headers headers;
+  headers.fileSize = offset + image_size;
+  headers.pixelOffset = offset;
+  headers.width = width;
+  headers.height = height;  // rows bottom-up
+  headers.depth = static_cast<std::uint16_t>(depth);
+  headers.imageSize = image_size;
+  headers.xPixelsPerMetre = pixels_per_metre;
+  headers.yPixelsPerMetre = pixels_per_metre;
+  headers.coloursUsed = table_entries;
+  std::vector<std::uint8_t> out(varnel::bmp::kHeadersSize);
   out.reserve(offset + image_size);
-  out.push_back('B');
-  out.push_back('M');
-  Put32(out, offset + image_size);
-  Put16(out, 0);
-  Put16(out, 0);
-  Put32(out, offset);
-  Put32(out, 40);
-  Put32(out, static_cast<std::uint32_t>(width));
-  Put32(out, static_cast<std::uint32_t>(height));
-  Put16(out, 1);
-  Put16(out, static_cast<std::uint16_t>(depth));
-  Put32(out, 0);  // BI_RGB
-  Put32(out, image_size);
-  Put32(out, static_cast<std::uint32_t>(pixels_per_metre));
-  Put32(out, static_cast<std::uint32_t>(pixels_per_metre));
-  Put32(out, depth == 8 ? 256 : 0);
-  Put32(out, 0);
+  varnel::bmp::WriteHeaders(headers, out);
   if (depth == 8) {
     for (const PaletteEntry& e : Palette()) {
       out.push_back(e.b);

@@ -16,11 +16,11 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "export/PictureCheck.h"
-#include "export/PictureStore.h"
-#include "export/StoreFormat.h"
-#include "forms/FileDigest.h"
-#include "forms/Forms.h"
+#include "base/Errors.h"
+#include "store/FileDigest.h"
+#include "store/PictureCheck.h"
+#include "store/PictureStore.h"
+#include "store/StoreFormat.h"
 
 namespace pack {
 
@@ -309,23 +309,23 @@ std::vector<std::uint8_t> BuildStore(const layout::Layout& layout, const ArtSour
     const layout::Component& c = components[i];
     const auto name = intern(c.name);
     const auto cls = intern(c.className);
-    AppendU32(componentRecords, name.first);
-    AppendU32(componentRecords, name.second);
-    AppendU32(componentRecords, cls.first);
-    AppendU32(componentRecords, cls.second);
-    AppendU32(componentRecords,
-              c.parent < 0 ? st::kNoParent : static_cast<std::uint32_t>(c.parent));
-    AppendU32(componentRecords, Checked32(firstProperty));
-    AppendU32(componentRecords, Checked32(c.properties.size()));
-    AppendU32(componentRecords, Checked32(firstPicture));
-    AppendU32(componentRecords, Checked32(c.pictures.size()));
+    st::ComponentRecord record;
+    record.nameAt = name.first;
+    record.nameLength = name.second;
+    record.classAt = cls.first;
+    record.classLength = cls.second;
+    record.parent = c.parent < 0 ? st::kNoParent : static_cast<std::uint32_t>(c.parent);
+    record.firstProperty = Checked32(firstProperty);
+    record.propertyCount = Checked32(c.properties.size());
+    record.firstPicture = Checked32(firstPicture);
+    record.pictureCount = Checked32(c.pictures.size());
+    record.Append(componentRecords);
     firstProperty += c.properties.size();
     firstPicture += c.pictures.size();
     for (const auto& [key, value] : c.properties) {
       const auto k = intern(key);
       const auto v = intern(value);
-      for (std::uint32_t field : {k.first, k.second, v.first, v.second})
-        AppendU32(propertyRecords, field);
+      st::PropertyRecord{k.first, k.second, v.first, v.second}.Append(propertyRecords);
     }
   }
 
@@ -365,10 +365,18 @@ std::vector<std::uint8_t> BuildStore(const layout::Layout& layout, const ArtSour
   out.insert(out.end(), propertyRecords.begin(), propertyRecords.end());
   for (const PictureRow& p : pictures) {
     const StoredFile& f = files[p.file];
-    for (std::uint32_t field :
-         {p.component, p.slot, p.encoding, p.width, p.height, p.depth, Checked32(dataAt + f.offset),
-          Checked32(f.length), Checked32(f.packedLength), Checked32(f.rowBytes)})
-      AppendU32(out, field);
+    st::PictureRecord record;
+    record.component = p.component;
+    record.slot = p.slot;
+    record.encoding = p.encoding;
+    record.width = p.width;
+    record.height = p.height;
+    record.depth = p.depth;
+    record.offset = Checked32(dataAt + f.offset);
+    record.length = Checked32(f.length);
+    record.packedLength = Checked32(f.packedLength);
+    record.unpackedLength = Checked32(f.rowBytes);
+    record.Append(out);
     const forms::FileDigest digest = forms::DigestOf(f.bytes);
     out.insert(out.end(), digest.begin(), digest.end());
   }

@@ -1,4 +1,4 @@
-// Turns a parsed layout and its art into the binary picture store of export/StoreFormat.h.
+// Turns a parsed layout and its art into the binary picture store of store/StoreFormat.h.
 // Build-time code: errors are PackError with a message that names the layout file and line,
 // or the art file, and what is wrong.
 #pragma once

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "export/PictureStore.h"
 #include "forms/Components.h"
+#include "store/PictureStore.h"
 #include "widgets/ImageTri.h"
 
 namespace sheetview {

@@ -1,11 +1,11 @@
-#include "forms/Picture.h"
+#include "store/Picture.h"
 
 #include <algorithm>
 #include <string>
 
-#include "forms/FileDigest.h"
-#include "forms/Forms.h"
-#include "forms/PackedRows.h"
+#include "base/Errors.h"
+#include "store/FileDigest.h"
+#include "store/PackedRows.h"
 
 namespace forms {
 

@@ -13,13 +13,17 @@
 #include <string>
 #include <string_view>
 
-#include "forms/Picture.h"
+#include "store/Bmp.h"
+#include "store/Picture.h"
 
 namespace varnel {
 
-inline constexpr std::size_t kBmpFileHeaderSize = 14;
-inline constexpr std::size_t kBmpInfoHeaderSize = 40;
-inline constexpr std::size_t kBmpColoursUsedField = 32;  // within the info header
+// The writer's and its tests' names for the BMP sizes and the one field a write changes
+// (store/Bmp.h holds every field).
+inline constexpr std::size_t kBmpFileHeaderSize = bmp::kFileHeaderSize;
+inline constexpr std::size_t kBmpInfoHeaderSize = bmp::kInfoHeaderSize;
+inline constexpr std::size_t kBmpColoursUsedField =  // within the info header
+    bmp::field::kColoursUsed - bmp::kFileHeaderSize;
 
 // Where the parts of a checked bitmap lie.
 struct BitmapParts {
@@ -27,9 +31,6 @@ struct BitmapParts {
   std::size_t pixelOffset = 0;   // 14 + 40 + 4 x tableEntries
   std::size_t imageSize = 0;     // bytes of pixel rows
 };
-
-// The colour-table entries of a bitmap of `depth` bits with this colours-used field.
-std::size_t ColourTableEntries(int depth, std::uint32_t coloursUsed);
 
 // Each returns an empty string when the bytes are good, filling `graphic` (and `parts`), or a
 // short lower-case reason ("height is not positive") when they are not. For a bitmap whose

@@ -1,5 +1,5 @@
 // A loaded picture store: the component tree of one form with its stored properties and its
-// pictures (see export/StoreFormat.h for the bytes). Loading checks everything before anything
+// pictures (see store/StoreFormat.h for the bytes). Loading checks everything before anything
 // is used, so a damaged store is a load error, never a crash or a read out of bounds. Names,
 // values and picture bytes are views into the store's bytes, which must outlive it (an
 // embedded store lives as long as the program).
@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "forms/Picture.h"
+#include "store/Picture.h"
 
 namespace varnel {
 

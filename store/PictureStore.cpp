@@ -1,16 +1,16 @@
-#include "export/PictureStore.h"
+#include "store/PictureStore.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <utility>
 
-#include "export/PictureCheck.h"
-#include "export/StoreFormat.h"
-#include "forms/FileDigest.h"
-#include "forms/Forms.h"
-#include "forms/PackedRows.h"
+#include "base/Errors.h"
 #include "platform/Text.h"
+#include "store/FileDigest.h"
+#include "store/PackedRows.h"
+#include "store/PictureCheck.h"
+#include "store/StoreFormat.h"
 
 namespace varnel {
 
@@ -31,6 +31,11 @@ class Reader {
   }
 
   std::uint32_t U32(std::size_t at) const { return ReadU32(bytes_.data() + at); }
+  // The record of `Record` type at `at`, inside a checked table.
+  template <typename Record>
+  Record Read(std::size_t at) const {
+    return Record::Read(bytes_.data() + at);
+  }
 
   // Checks that `count` records of `size` bytes at `offset` lie inside the store.
   void CheckTable(std::uint32_t offset, std::uint64_t count, std::size_t size,
@@ -118,8 +123,9 @@ PictureStore PictureStore::Load(std::span<const std::uint8_t> bytes, std::string
   s.properties_.reserve(propertyCount);
   for (std::uint32_t i = 0; i < propertyCount; ++i) {
     const std::size_t at = propertiesAt + std::size_t{i} * store::kPropertyRecord;
-    const std::string_view key = r.String(r.U32(at), r.U32(at + 4), "a property key");
-    const std::string_view value = r.String(r.U32(at + 8), r.U32(at + 12), "a property value");
+    const auto record = r.Read<store::PropertyRecord>(at);
+    const std::string_view key = r.String(record.keyAt, record.keyLength, "a property key");
+    const std::string_view value = r.String(record.valueAt, record.valueLength, "a property value");
     if (key.empty()) r.Fail("property " + std::to_string(i) + " has no key");
     s.properties_.push_back({key, value});
   }
@@ -127,14 +133,15 @@ PictureStore PictureStore::Load(std::span<const std::uint8_t> bytes, std::string
   s.pictures_.reserve(pictureCount);
   for (std::uint32_t i = 0; i < pictureCount; ++i) {
     const std::size_t at = picturesAt + std::size_t{i} * store::kPictureRecord;
+    const auto record = r.Read<store::PictureRecord>(at);
     StoredPicture p;
-    p.component = r.U32(at);
-    const std::uint32_t slot = r.U32(at + 4);
-    const std::uint32_t encoding = r.U32(at + 8);
-    const std::uint32_t width = r.U32(at + 12), height = r.U32(at + 16), depth = r.U32(at + 20);
-    p.offset = r.U32(at + 24);
-    const std::uint32_t length = r.U32(at + 28);
-    const std::uint32_t packedLength = r.U32(at + 32), rowBytes = r.U32(at + 36);
+    p.component = record.component;
+    const std::uint32_t slot = record.slot;
+    const std::uint32_t encoding = record.encoding;
+    const std::uint32_t width = record.width, height = record.height, depth = record.depth;
+    p.offset = record.offset;
+    const std::uint32_t length = record.length;
+    const std::uint32_t packedLength = record.packedLength, rowBytes = record.unpackedLength;
     const std::string which = "picture " + std::to_string(i);
     if (slot >= store::kSlotNames.size()) r.Fail(which + " has an unknown slot");
     p.slot = store::kSlotNames[slot];
@@ -179,15 +186,16 @@ PictureStore PictureStore::Load(std::span<const std::uint8_t> bytes, std::string
   for (std::uint32_t i = 0; i < componentCount; ++i) {
     const std::size_t at = componentsAt + std::size_t{i} * store::kComponentRecord;
     const std::string which = "component " + std::to_string(i);
+    const auto record = r.Read<store::ComponentRecord>(at);
     StoredComponent c;
-    c.name = r.String(r.U32(at), r.U32(at + 4), "a component name");
-    c.className = r.String(r.U32(at + 8), r.U32(at + 12), "a class name");
+    c.name = r.String(record.nameAt, record.nameLength, "a component name");
+    c.className = r.String(record.classAt, record.classLength, "a class name");
     if (c.name.empty() || c.className.empty()) r.Fail(which + " has no name or class");
-    const std::uint32_t parent = r.U32(at + 16);
+    const std::uint32_t parent = record.parent;
     if (i == 0 ? parent != store::kNoParent : parent >= i) r.Fail(which + " has a bad parent");
     c.parent = parent == store::kNoParent ? -1 : static_cast<std::int64_t>(parent);
-    const std::uint32_t firstProperty = r.U32(at + 20), properties = r.U32(at + 24);
-    const std::uint32_t firstPicture = r.U32(at + 28), pictures = r.U32(at + 32);
+    const std::uint32_t firstProperty = record.firstProperty, properties = record.propertyCount;
+    const std::uint32_t firstPicture = record.firstPicture, pictures = record.pictureCount;
     if (firstProperty != nextProperty || nextProperty + properties > propertyCount)
       r.Fail(which + " has a bad property range");
     if (firstPicture != nextPicture || nextPicture + pictures > pictureCount)

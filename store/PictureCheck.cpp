@@ -1,51 +1,39 @@
-#include "export/PictureCheck.h"
+#include "store/PictureCheck.h"
 
-#include "export/StoreFormat.h"
-#include "forms/Forms.h"
+#include "base/Errors.h"
+#include "store/Bmp.h"
+#include "store/StoreFormat.h"
 
 namespace varnel {
 
-using store::ReadU16;
-using store::ReadU32;
-
-std::size_t ColourTableEntries(int depth, std::uint32_t coloursUsed) {
-  if (depth != 8) return 0;
-  return coloursUsed >= 1 && coloursUsed <= 255 ? coloursUsed : 256;
-}
-
 std::string CheckBitmap(std::span<const std::uint8_t> bytes, forms::TGraphic& graphic,
                         BitmapParts* parts, std::size_t rowsElsewhere) {
-  constexpr std::size_t kHeaders = kBmpFileHeaderSize + kBmpInfoHeaderSize;
-  if (bytes.size() < kHeaders) return "bitmap shorter than its headers";
-  const std::uint8_t* b = bytes.data();
+  if (bytes.size() < bmp::kHeadersSize) return "bitmap shorter than its headers";
+  bmp::Headers h;
+  if (!bmp::ReadHeaders(bytes, h)) return "bitmap does not start with BM";
   const std::uint64_t fileSize = std::uint64_t{bytes.size()} + rowsElsewhere;
-  if (b[0] != 'B' || b[1] != 'M') return "bitmap does not start with BM";
-  if (ReadU32(b + 2) != fileSize) return "bitmap file-size field disagrees with its length";
-  if (ReadU32(b + 6) != 0) return "bitmap reserved fields are not zero";
-  const std::uint8_t* info = b + kBmpFileHeaderSize;
-  if (ReadU32(info) != kBmpInfoHeaderSize) return "bitmap info header is not 40 bytes";
-  const auto width = static_cast<std::int32_t>(ReadU32(info + 4));
-  const auto height = static_cast<std::int32_t>(ReadU32(info + 8));
-  if (width <= 0) return "bitmap width is not positive";
-  if (height <= 0) return "bitmap height is not positive";
-  if (ReadU16(info + 12) != 1) return "bitmap has more than one plane";
-  const int depth = ReadU16(info + 14);
+  if (h.fileSize != fileSize) return "bitmap file-size field disagrees with its length";
+  if (h.reserved != 0) return "bitmap reserved fields are not zero";
+  if (h.infoSize != bmp::kInfoHeaderSize) return "bitmap info header is not 40 bytes";
+  if (h.width <= 0) return "bitmap width is not positive";
+  if (h.height <= 0) return "bitmap height is not positive";
+  if (h.planes != 1) return "bitmap has more than one plane";
+  const int depth = h.depth;
   if (depth != 8 && depth != 24 && depth != 32) return "bitmap depth is not 8, 24 or 32";
-  if (ReadU32(info + 16) != 0) return "bitmap is compressed";
-  const std::uint32_t coloursUsed = ReadU32(info + kBmpColoursUsedField);
-  if (depth == 8 && coloursUsed > 256) return "bitmap colours-used field above 256";
-  if (depth != 8 && coloursUsed != 0) return "bitmap without colour table counts colours";
-  const std::uint64_t stride = (static_cast<std::uint64_t>(width) * depth + 31) / 32 * 4;
-  const std::uint64_t imageSize = stride * static_cast<std::uint64_t>(height);
-  if (ReadU32(info + 20) != imageSize) return "bitmap image-size field disagrees with its size";
-  const std::size_t entries = ColourTableEntries(depth, coloursUsed);
-  const std::uint64_t pixelOffset = kHeaders + 4 * entries;
-  if (ReadU32(b + 10) != pixelOffset) return "bitmap pixel offset disagrees with its table";
+  if (h.compression != bmp::kCompressionNone) return "bitmap is compressed";
+  if (depth == 8 && h.coloursUsed > 256) return "bitmap colours-used field above 256";
+  if (depth != 8 && h.coloursUsed != 0) return "bitmap without colour table counts colours";
+  const std::uint64_t imageSize = bmp::RowStride(static_cast<std::uint64_t>(h.width), depth) *
+                                  static_cast<std::uint64_t>(h.height);
+  if (h.imageSize != imageSize) return "bitmap image-size field disagrees with its size";
+  const std::size_t entries = bmp::ColourTableEntries(depth, h.coloursUsed);
+  const std::uint64_t pixelOffset = bmp::kHeadersSize + bmp::kColourEntrySize * entries;
+  if (h.pixelOffset != pixelOffset) return "bitmap pixel offset disagrees with its table";
   if (pixelOffset + imageSize != fileSize) return "bitmap length disagrees with its size";
   if (rowsElsewhere != 0 && rowsElsewhere != imageSize)
     return "bitmap packed rows disagree with its image size";
   graphic = forms::TGraphic{
-      forms::TPictureEncoding::kBitmap, bytes, width, height, depth, {}, 0, nullptr, {}};
+      forms::TPictureEncoding::kBitmap, bytes, h.width, h.height, depth, {}, 0, nullptr, {}};
   if (parts != nullptr)
     *parts = BitmapParts{entries, static_cast<std::size_t>(pixelOffset),
                          static_cast<std::size_t>(imageSize)};

@@ -1,4 +1,4 @@
-#include "forms/PackedRows.h"
+#include "store/PackedRows.h"
 
 #include <zstd.h>
 
@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "forms/Forms.h"
+#include "base/Errors.h"
 
 #if defined(VARNEL_CRC_WITH_ZLIB)
 #include <zlib.h>

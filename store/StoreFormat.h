@@ -25,7 +25,7 @@
 //              the packed length of bytes right after them are the rows as one zstd frame that
 //              states the unpacked length (at most kMaxRowBytes) and carries a content checksum,
 //              packed against the reference rows when the store has them. Then 16 bytes: the
-//              digest of the whole file (forms/FileDigest.h). A component's pictures come in
+//              digest of the whole file (store/FileDigest.h). A component's pictures come in
 //              increasing slot order. Pictures with identical files share their bytes.
 //   reference rows: one zstd frame (stating its size, at most kMaxReferenceBytes, with a content
 //              checksum) of the rows of a few of the store's own bitmaps, the first of each
@@ -40,6 +40,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace varnel::store {
 
@@ -67,6 +68,61 @@ inline constexpr std::size_t kVersion = 8, kChecksum = 12, kSize = 16, kComponen
                              kStringsSize = 52, kData = 56, kDataSize = 60, kReference = 64,
                              kReferenceSize = 68;
 }
+
+// The records, field by field: every field a 32-bit unsigned integer, in the order of the
+// k...Fields list beside its record, which the loader (Read) and the packer (Append) share.
+struct ComponentRecord {
+  std::uint32_t nameAt = 0, nameLength = 0;    // in the string pool
+  std::uint32_t classAt = 0, classLength = 0;  // in the string pool
+  std::uint32_t parent = kNoParent;
+  std::uint32_t firstProperty = 0, propertyCount = 0;
+  std::uint32_t firstPicture = 0, pictureCount = 0;
+
+  // The record whose first byte is at `at`, inside a table the caller has checked.
+  static ComponentRecord Read(const std::uint8_t* at);
+  void Append(std::vector<std::uint8_t>& out) const;
+};
+inline constexpr std::array<std::uint32_t ComponentRecord::*, 9> kComponentFields = {
+    &ComponentRecord::nameAt,        &ComponentRecord::nameLength,
+    &ComponentRecord::classAt,       &ComponentRecord::classLength,
+    &ComponentRecord::parent,        &ComponentRecord::firstProperty,
+    &ComponentRecord::propertyCount, &ComponentRecord::firstPicture,
+    &ComponentRecord::pictureCount};
+static_assert(kComponentFields.size() * 4 == kComponentRecord);
+
+struct PropertyRecord {
+  std::uint32_t keyAt = 0, keyLength = 0;      // in the string pool
+  std::uint32_t valueAt = 0, valueLength = 0;  // in the string pool
+
+  static PropertyRecord Read(const std::uint8_t* at);
+  void Append(std::vector<std::uint8_t>& out) const;
+};
+inline constexpr std::array<std::uint32_t PropertyRecord::*, 4> kPropertyFields = {
+    &PropertyRecord::keyAt, &PropertyRecord::keyLength, &PropertyRecord::valueAt,
+    &PropertyRecord::valueLength};
+static_assert(kPropertyFields.size() * 4 == kPropertyRecord);
+
+// A picture record's fields; its file's digest follows them, at kPictureDigest.
+struct PictureRecord {
+  std::uint32_t component = 0;
+  std::uint32_t slot = 0;      // index into kSlotNames
+  std::uint32_t encoding = 0;  // kEncodingBitmap or kEncodingJpeg
+  std::uint32_t width = 0, height = 0;
+  std::uint32_t depth = 0;   // bitmaps: 8, 24 or 32; JPEG: 0
+  std::uint32_t offset = 0;  // of its bytes in the store
+  std::uint32_t length = 0;
+  std::uint32_t packedLength = 0;    // of the packed rows after its bytes; 0: none
+  std::uint32_t unpackedLength = 0;  // of those rows once unpacked
+
+  static PictureRecord Read(const std::uint8_t* at);
+  void Append(std::vector<std::uint8_t>& out) const;
+};
+inline constexpr std::array<std::uint32_t PictureRecord::*, 10> kPictureFields = {
+    &PictureRecord::component,     &PictureRecord::slot,   &PictureRecord::encoding,
+    &PictureRecord::width,         &PictureRecord::height, &PictureRecord::depth,
+    &PictureRecord::offset,        &PictureRecord::length, &PictureRecord::packedLength,
+    &PictureRecord::unpackedLength};
+static_assert(kPictureFields.size() * 4 == kPictureDigest);
 
 inline constexpr std::uint32_t kEncodingBitmap = 1;
 inline constexpr std::uint32_t kEncodingJpeg = 2;

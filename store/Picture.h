@@ -2,7 +2,7 @@
 // JPEG stream), with the pixel size read from those bytes. The bytes are never copied: a
 // picture refers to the loaded store, which outlives every form that uses it.
 //
-// A store may keep a bitmap's pixel rows packed (a zstd frame, see forms/PackedRows.h), since
+// A store may keep a bitmap's pixel rows packed (a zstd frame, see store/PackedRows.h), since
 // button art is mostly flat colour and button faces repeat from picture to picture: then
 // `bytes` holds the file up to its pixel rows, `packedRows` the rest, and `dictionary` the
 // store's reference rows the frame was packed against (shared, so it lives as long as the
@@ -32,7 +32,7 @@ struct TGraphic {
   std::span<const std::uint8_t> packedRows;  // a bitmap's pixel rows as a zstd frame, or empty
   std::size_t rowBytes = 0;                  // the size of the packed rows once unpacked
   std::shared_ptr<const RowDictionary> dictionary;  // what the frame was packed against, or null
-  // The whole file's digest (kFileDigestSize bytes, see forms/FileDigest.h) when the store
+  // The whole file's digest (kFileDigestSize bytes, see store/FileDigest.h) when the store
   // gives one, else empty.
   std::span<const std::uint8_t> digest;
 

@@ -1,4 +1,4 @@
-#include "forms/FileDigest.h"
+#include "store/FileDigest.h"
 
 // xxHash is used as its header alone, compiled into this file, so that both builds run the
 // same code from the same Debian package.
