@@ -416,7 +416,7 @@ const OptionSpec* FindOption(std::string_view word) {
   return TakeOption(args, i).option;
 }
 
-std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
+Result<Options> ParseOptions(const std::vector<std::string>& args) {
   Parsing parsing;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -424,37 +424,34 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     if (arg.starts_with('/')) parsing.options.installerSwitches = true;
     const Taken taken = TakeOption(args, i);
     if (taken.option == nullptr) {
-      error = "Unknown argument \"" + arg + "\". Run instalador --help to see the options.";
-      return std::nullopt;
+      return Result<Options>::Failed("Unknown argument \"" + arg +
+                                     "\". Run instalador --help to see the options.");
     }
     const OptionSpec& option = *taken.option;
     const Verdict verdict =
         taken.valueMissing ? Verdict::kWrongValue : Apply(option, arg, taken.value, parsing);
     if (verdict == Verdict::kStop) return parsing.options;
     if (verdict == Verdict::kSecondMode) {
-      error = "Give only one of --list, --verify and --summary.";
-      return std::nullopt;
+      return Result<Options>::Failed("Give only one of --list, --verify and --summary.");
     }
     if (verdict == Verdict::kWrongValue) {
-      error = std::string(option.refusal);
-      return std::nullopt;
+      return Result<Options>::Failed(std::string(option.refusal));
     }
     if (option.value == Value::kRestOfLine) {
       for (const std::string& word : LaterWords(taken.value)) {
         if (FindOption(word) != nullptr) {
-          error = std::string(option.name) +
-                  " takes the rest of the command line as the folder, so it comes last; \"" + word +
-                  "\" follows it. Put it before " + std::string(option.name) +
-                  ", or give /DIR=\"PATH\" instead.";
-          return std::nullopt;
+          return Result<Options>::Failed(
+              std::string(option.name) +
+              " takes the rest of the command line as the folder, so it comes last; \"" + word +
+              "\" follows it. Put it before " + std::string(option.name) +
+              ", or give /DIR=\"PATH\" instead.");
         }
       }
     }
   }
   for (const GoesWith& rule : kGoesWith) {
     if (rule.broken(parsing.options)) {
-      error = std::string(rule.refusal);
-      return std::nullopt;
+      return Result<Options>::Failed(std::string(rule.refusal));
     }
   }
   return parsing.options;

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Result.h"
+
 namespace varnel {
 
 enum class Mode { kInstall, kList, kVerify, kSummary, kHelp, kVersion };
@@ -131,9 +133,9 @@ std::span<const OptionSpec> OptionTable();
 // The option `word` alone spells, or null.
 const OptionSpec* FindOption(std::string_view word);
 
-// The options, or nothing with `error` set to a message for the user. Arguments after --help
-// or --version are not looked at.
-std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
+// The options, or a message for the user. Arguments after --help or --version are not looked
+// at.
+Result<Options> ParseOptions(const std::vector<std::string>& args);
 
 // The log a command line names (--log FILE, --log=FILE, /LOG=FILE, or /LOG: an empty text), the
 // last one as for ParseOptions, looked for in a line ParseOptions refuses too, so that the

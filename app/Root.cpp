@@ -6,14 +6,14 @@
 
 namespace varnel {
 
-std::string CurrentFolderUnreadable(platform::FileSystem& files, const std::string& path) {
+Result<void> CheckCurrentFolder(platform::FileSystem& files, const std::string& path) {
   // A full path starts with its drive ("c:") or is a network path ("\\\\server").
   const std::string full = files.FullPath(path);
-  if ((full.size() >= 2 && full[1] == ':') || full.rfind("\\\\", 0) == 0) return std::string();
+  if ((full.size() >= 2 && full[1] == ':') || full.rfind("\\\\", 0) == 0) return {};
   std::string directory;
   if (const platform::Status read = files.CurrentDirectory(directory); !read.ok())
-    return "Cannot read the current folder: " + read.text();
-  return std::string();
+    return Result<void>::Failed("Cannot read the current folder: " + read.text());
+  return {};
 }
 
 namespace {
@@ -41,10 +41,9 @@ bool ShowsTheProduct(platform::FileSystem& files, const InstallRoot& root) {
          files.FileExists(root.MarkerFile());
 }
 
-std::optional<InstallRoot> ChooseInstallRoot(platform::FileSystem& files,
-                                             const std::optional<std::string>& given,
-                                             std::string& error, const RootRules& rules,
-                                             bool* created) {
+Result<InstallRoot> ChooseInstallRoot(platform::FileSystem& files,
+                                      const std::optional<std::string>& given,
+                                      const RootRules& rules, bool* created) {
   if (created) *created = false;
   if (given) {
     const std::string folder = files.FullPath(*given);
@@ -58,33 +57,28 @@ std::optional<InstallRoot> ChooseInstallRoot(platform::FileSystem& files,
         [[fallthrough]];
       case platform::PathKind::kFile:
       case platform::PathKind::kOther:
-        error = "The install root \"" + folder + "\" is not a folder. Nothing was installed.";
-        return std::nullopt;
+        return Result<InstallRoot>::Failed("The install root \"" + folder +
+                                           "\" is not a folder. Nothing was installed.");
       case platform::PathKind::kMissing: {
-        error = CurrentFolderUnreadable(files, *given);
-        if (!error.empty()) {
-          error += " Nothing was installed.";
-          return std::nullopt;
-        }
+        if (const Result<void> readable = CheckCurrentFolder(files, *given); !readable)
+          return Result<InstallRoot>::Failed(readable.message() + " Nothing was installed.");
         // Created when asked for, that one folder only: a parent that is missing too means a
         // mistyped path more likely than a tree to be made.
         const std::string parent = rules.createMissingGiven ? ParentFolder(folder) : "";
         if (parent.empty()) {
-          error = "The install root \"" + folder + "\" does not exist. Nothing was installed.";
-          return std::nullopt;
+          return Result<InstallRoot>::Failed("The install root \"" + folder +
+                                             "\" does not exist. Nothing was installed.");
         }
         if (files.Inspect(parent).kind != platform::PathKind::kDirectory) {
-          error = "The install root \"" + folder +
-                  "\" does not exist, and neither does the folder \"" + parent +
-                  "\" it would be created in. Nothing was installed.";
-          return std::nullopt;
+          return Result<InstallRoot>::Failed(
+              "The install root \"" + folder + "\" does not exist, and neither does the folder \"" +
+              parent + "\" it would be created in. Nothing was installed.");
         }
         // One made by someone else meanwhile is taken as it stands.
         const platform::Status made = files.CreateDirectory(folder);
         if (!made.ok() && files.Inspect(folder).kind != platform::PathKind::kDirectory) {
-          error = "Cannot create the install root \"" + folder + "\": " + made.text() +
-                  " Nothing was installed.";
-          return std::nullopt;
+          return Result<InstallRoot>::Failed("Cannot create the install root \"" + folder +
+                                             "\": " + made.text() + " Nothing was installed.");
         }
         if (created) *created = made.ok();
         return InstallRoot::FromDirectory(folder);
@@ -93,22 +87,21 @@ std::optional<InstallRoot> ChooseInstallRoot(platform::FileSystem& files,
   }
   std::string directory;
   if (const platform::Status read = files.CurrentDirectory(directory); !read.ok()) {
-    error = "Cannot read the current folder: " + read.text();
-    return std::nullopt;
+    return Result<InstallRoot>::Failed("Cannot read the current folder: " + read.text());
   }
   InstallRoot root = InstallRoot::FromDirectory(directory);
   if (platform::IsSystemFolder(files.FullPath(root.Folder()))) {
-    error = files.FullPath(root.Folder()) +
-            " is a folder of the operating system, not the product's folder; nothing was "
-            "installed. Start instalador from the product's folder, or give " +
-            rules.rootOption + ".";
-    return std::nullopt;
+    return Result<InstallRoot>::Failed(
+        files.FullPath(root.Folder()) +
+        " is a folder of the operating system, not the product's folder; nothing was "
+        "installed. Start instalador from the product's folder, or give " +
+        rules.rootOption + ".");
   }
   if (rules.currentMustShowProduct && !ShowsTheProduct(files, root)) {
-    error = files.FullPath(root.Folder()) +
-            " is not the product's folder (it holds no btn or dedudodevorud folder and no "
-            "txt\\pict.txt); nothing was installed. Give the product's folder with /DIR=FOLDER.";
-    return std::nullopt;
+    return Result<InstallRoot>::Failed(
+        files.FullPath(root.Folder()) +
+        " is not the product's folder (it holds no btn or dedudodevorud folder and no "
+        "txt\\pict.txt); nothing was installed. Give the product's folder with /DIR=FOLDER.");
   }
   return root;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/Result.h"
 #include "export/InstallRoot.h"
 #include "platform/FileSystem.h"
 
@@ -26,16 +27,15 @@ struct RootRules {
 };
 
 // The install root of `given` (a folder named on purpose, made absolute) or, without one, of
-// the current folder. Nothing, with `error` set to a message for the user, when the folder
+// the current folder. A message for the user in its place when the folder
 // given does not exist (and is not created by `rules`) or is not a folder, when the current
 // folder cannot be read, when the current folder is one of the operating system's own (a
 // deployment tool that starts the program in C:\Windows\System32 must not fill it), or when it
 // shows no sign of the product and `rules` ask for one. A folder given on purpose is honoured
 // wherever it is. `created`, when given, says whether the folder given was created.
-std::optional<InstallRoot> ChooseInstallRoot(platform::FileSystem& files,
-                                             const std::optional<std::string>& given,
-                                             std::string& error, const RootRules& rules = {},
-                                             bool* created = nullptr);
+Result<InstallRoot> ChooseInstallRoot(platform::FileSystem& files,
+                                      const std::optional<std::string>& given,
+                                      const RootRules& rules = {}, bool* created = nullptr);
 
 // Whether `root` holds what the product's folder holds: its dedudodevorud subfolder (where the
 // product starts this program from), a btn folder (an installation before this one), or the
@@ -43,8 +43,8 @@ std::optional<InstallRoot> ChooseInstallRoot(platform::FileSystem& files,
 // never had its pictures installed has the first or the last.
 bool ShowsTheProduct(platform::FileSystem& files, const InstallRoot& root);
 
-// When `path` could not be made a full path because the current folder cannot be read (a
-// relative path, the folder deleted under the process): the message saying so. Else empty.
-std::string CurrentFolderUnreadable(platform::FileSystem& files, const std::string& path);
+// Whether `path` can be made a full path: it fails, with the message saying so, when the
+// current folder cannot be read (a relative path, the folder deleted under the process).
+Result<void> CheckCurrentFolder(platform::FileSystem& files, const std::string& path);
 
 }  // namespace varnel

@@ -218,12 +218,12 @@ std::string PlaceInTree(platform::FileSystem& files, const InstallRoot& root,
   return std::string();
 }
 
-std::string RecordPathRefused(platform::FileSystem& files, const InstallRoot& root,
-                              const std::string& path, const std::string& what) {
+Result<void> CheckRecordPath(platform::FileSystem& files, const InstallRoot& root,
+                             const std::string& path, const std::string& what) {
   const std::string where = PlaceInTree(files, root, path);
-  if (where.empty()) return std::string();
-  return "The " + what + " \"" + files.FullPath(path) + "\" " + where + "; give a " + what +
-         " outside it. Nothing was installed.";
+  if (where.empty()) return {};
+  return Result<void>::Failed("The " + what + " \"" + files.FullPath(path) + "\" " + where +
+                              "; give a " + what + " outside it. Nothing was installed.");
 }
 
 bool SameFile(platform::FileSystem& files, const std::string& a, const std::string& b) {
@@ -257,20 +257,18 @@ RunRecord::RunRecord(platform::FileSystem& files, std::function<void(const std::
   }
 }
 
-platform::Status RunRecord::OpenLog(const std::string& path, std::string* why) {
-  if (why != nullptr) why->clear();
+Result<void> RunRecord::OpenLog(const std::string& path) {
   std::unique_ptr<platform::File> file;
   if (platform::Status opened = files_.OpenForAppend(path, file); !opened.ok()) {
     const platform::PathKind kind = files_.Inspect(path).kind;
-    if (why != nullptr &&
-        (kind == platform::PathKind::kOther || kind == platform::PathKind::kDirectory))
-      *why = "it is not a regular file.";
-    return opened;
+    if (kind == platform::PathKind::kOther || kind == platform::PathKind::kDirectory)
+      return Result<void>::Failed("it is not a regular file.");
+    return Result<void>::Failed(opened.text());
   }
   const std::lock_guard<std::timed_mutex> hold(mutex_);
   log_ = std::move(file);
   logPath_ = files_.FullPath(path);
-  return platform::Status();
+  return {};
 }
 
 bool RunRecord::LogFailed() const {
@@ -533,7 +531,7 @@ int RunRecord::FinishLocked(int exitCode) {
   return code;
 }
 
-std::string RunRecord::Result(int exitCode) const {
+std::string RunRecord::ReportResult(int exitCode) const {
   if (exitCode == kExitAnotherInstallation) return "busy";
   if (refused_) return "refused";
   const SheetTally all = Totals();
@@ -546,7 +544,7 @@ std::string RunRecord::Result(int exitCode) const {
 }
 
 std::string RunRecord::ErrorText(int exitCode) const {
-  const std::string result = Result(exitCode);
+  const std::string result = ReportResult(exitCode);
   if (result == "succeeded") return std::string();
   if (!firstError_.empty()) return firstError_;
   if (result == "restart needed") {
@@ -580,21 +578,21 @@ std::string RunRecord::ReportJson(int exitCode, bool running) const {
   char duration[32];
   std::snprintf(duration, sizeof duration, "%.1f", seconds);
   // What the run is, who ran it where, and how it ended.
-  std::string json = "{\n  \"format\": " + std::to_string(kReportFormat) +
-                     ",\n  \"result\": " + JsonString(running ? "running" : Result(exitCode)) +
-                     ",\n  \"error\": " + JsonString(running ? "" : ErrorText(exitCode)) +
-                     ",\n  \"version\": " + JsonString(version_) +
-                     ",\n  \"machine\": " + JsonString(facts_.machine) +
-                     ",\n  \"user\": " + JsonString(facts_.user) +
-                     ",\n  \"program\": {\"path\": " + JsonString(facts_.programPath) +
-                     ", \"version\": " + JsonString(version_) + "}" +
-                     ",\n  \"arguments\": " + JsonArray(facts_.arguments) +
-                     ",\n  \"mode\": " + JsonString(facts_.mode) +
-                     ",\n  \"root\": " + JsonString(root_.empty() ? root_ : Shown(root_)) +
-                     ",\n  \"started\": " + JsonString(LogTimestamp(started_)) +
-                     ",\n  \"ended\": " +
-                     JsonString(running ? "" : LogTimestamp(std::chrono::system_clock::now())) +
-                     ",\n  \"duration\": " + duration;
+  std::string json =
+      "{\n  \"format\": " + std::to_string(kReportFormat) +
+      ",\n  \"result\": " + JsonString(running ? "running" : ReportResult(exitCode)) +
+      ",\n  \"error\": " + JsonString(running ? "" : ErrorText(exitCode)) +
+      ",\n  \"version\": " + JsonString(version_) +
+      ",\n  \"machine\": " + JsonString(facts_.machine) +
+      ",\n  \"user\": " + JsonString(facts_.user) +
+      ",\n  \"program\": {\"path\": " + JsonString(facts_.programPath) +
+      ", \"version\": " + JsonString(version_) + "}" +
+      ",\n  \"arguments\": " + JsonArray(facts_.arguments) +
+      ",\n  \"mode\": " + JsonString(facts_.mode) +
+      ",\n  \"root\": " + JsonString(root_.empty() ? root_ : Shown(root_)) +
+      ",\n  \"started\": " + JsonString(LogTimestamp(started_)) + ",\n  \"ended\": " +
+      JsonString(running ? "" : LogTimestamp(std::chrono::system_clock::now())) +
+      ",\n  \"duration\": " + duration;
   if (check_) {
     // The check of --verify: its counts, and each path that is not as installed.
     std::vector<std::string> unreadable;

@@ -28,6 +28,7 @@
 #include "app/Options.h"
 #include "app/Plan.h"
 #include "app/StopGate.h"
+#include "base/Result.h"
 #include "export/InstallRoot.h"
 #include "export/RunEvents.h"
 #include "platform/FileSystem.h"
@@ -86,11 +87,11 @@ class RunRecord : public RunEvents {
                      std::function<void(const std::string&)> complain = nullptr,
                      std::string version = std::string());
 
-  // Starts keeping the log at `path` (its end); an error when it cannot be opened. A path that
-  // names anything but a regular file (a pipe, a device, a folder) is refused with `why` saying
-  // so; otherwise `why` (when given) is empty and the Status carries the reason (the system's,
-  // or the file system's for a link or another user's file there: FileSystem::OpenForAppend).
-  platform::Status OpenLog(const std::string& path, std::string* why = nullptr);
+  // Starts keeping the log at `path` (its end); fails when it cannot be opened, with the
+  // reason: "it is not a regular file." for a path that names anything else (a pipe, a device,
+  // a folder), else the system's, or the file system's for a link or another user's file there
+  // (FileSystem::OpenForAppend).
+  Result<void> OpenLog(const std::string& path);
   bool Logging() const { return log_ != nullptr; }
   // A line or the closing of the log failed, or the report could not be written.
   bool LogFailed() const;
@@ -179,7 +180,7 @@ class RunRecord : public RunEvents {
   // The report's object; `running` for the one written as the run starts.
   std::string ReportJson(int exitCode, bool running = false) const;
   // The report's "result" and "error" for a run that ended with `exitCode`.
-  std::string Result(int exitCode) const;
+  std::string ReportResult(int exitCode) const;
   std::string ErrorText(int exitCode) const;
   // `path` as the log and the report show it: spelled as the file system holds it, except
   // while a stop ends the run from another thread (the run's own may still be using the file
@@ -237,15 +238,15 @@ class RunRecord : public RunEvents {
   std::string signalled_;
 };
 
-// Why a record of the run (`what`: "log file", "report") may not be kept at `path` for a run
-// on `root`, or empty when it may: inside `btn` (a picture would replace it), at the lock file
-// (deleted with the lock) or at the marker file (deleted at the end). Full paths are compared
-// without regard to case, as the run names them, and so are the folders they lead to, by their
-// identity: a path that reaches the tree through another spelling of the root (a link to it, a
-// bind mount, /proc/self/cwd, another drive letter) is refused too, also while `btn` does not
-// exist yet. The message ends with "Nothing was installed."
-std::string RecordPathRefused(platform::FileSystem& files, const InstallRoot& root,
-                              const std::string& path, const std::string& what = "log file");
+// Whether a record of the run (`what`: "log file", "report") may be kept at `path` for a run
+// on `root`; refused, with the message saying why, when it lies inside `btn` (a picture would
+// replace it), at the lock file (deleted with the lock) or at the marker file (deleted at the end).
+// Full paths are compared without regard to case, as the run names them, and so are the folders
+// they lead to, by their identity: a path that reaches the tree through another spelling of the
+// root (a link to it, a bind mount, /proc/self/cwd, another drive letter) is refused too, also
+// while `btn` does not exist yet. The message ends with "Nothing was installed."
+Result<void> CheckRecordPath(platform::FileSystem& files, const InstallRoot& root,
+                             const std::string& path, const std::string& what = "log file");
 // Where in that tree `path` lies ("is inside the btn folder, where the pictures are written"),
 // or empty when it lies outside it.
 std::string PlaceInTree(platform::FileSystem& files, const InstallRoot& root,

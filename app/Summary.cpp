@@ -360,20 +360,18 @@ ReportRow ReadReport(const std::string& fileName, std::string_view bytes) {
   return row;
 }
 
-std::optional<std::vector<ReportRow>> ReadReports(platform::FileSystem& files,
-                                                  const std::string& folder, std::string& error) {
+Result<std::vector<ReportRow>> ReadReports(platform::FileSystem& files, const std::string& folder) {
+  using Rows = Result<std::vector<ReportRow>>;
   const std::string shown = files.FullPath(folder);
   std::vector<std::string> names;
   if (const platform::Status listed = files.ListDirectory(folder, names); !listed.ok()) {
     const platform::PathKind kind = files.Inspect(folder).kind;
     if (kind == platform::PathKind::kFile)
-      error = "\"" + shown + "\" is a file, not a folder of reports.";
-    else if (listed.code() == platform::SysError::kFileNotFound ||
-             listed.code() == platform::SysError::kPathNotFound)
-      error = "There is no folder \"" + shown + "\": no reports were read.";
-    else
-      error = "The folder \"" + shown + "\" cannot be read: " + listed.text();
-    return std::nullopt;
+      return Rows::Failed("\"" + shown + "\" is a file, not a folder of reports.");
+    if (listed.code() == platform::SysError::kFileNotFound ||
+        listed.code() == platform::SysError::kPathNotFound)
+      return Rows::Failed("There is no folder \"" + shown + "\": no reports were read.");
+    return Rows::Failed("The folder \"" + shown + "\" cannot be read: " + listed.text());
   }
   std::vector<ReportRow> rows;
   for (const std::string& name : names) {
@@ -400,10 +398,8 @@ std::optional<std::vector<ReportRow>> ReadReports(platform::FileSystem& files,
     }
     rows.push_back(std::move(row));
   }
-  if (rows.empty()) {
-    error = "No reports in \"" + shown + "\": no file there ends in .json.";
-    return std::nullopt;
-  }
+  if (rows.empty())
+    return Rows::Failed("No reports in \"" + shown + "\": no file there ends in .json.");
   std::sort(rows.begin(), rows.end(), [](const ReportRow& a, const ReportRow& b) {
     const std::string left = platform::LowerAscii(a.machine);
     const std::string right = platform::LowerAscii(b.machine);
@@ -512,10 +508,9 @@ int Summarize(platform::FileSystem& files, const std::string& folder,
                  files.FullPath(*csv).c_str());
     return kExitError;
   }
-  std::string error;
-  const std::optional<std::vector<ReportRow>> rows = ReadReports(files, folder, error);
+  const Result<std::vector<ReportRow>> rows = ReadReports(files, folder);
   if (!rows) {
-    std::fprintf(err, "%s\n", error.c_str());
+    std::fprintf(err, "%s\n", rows.message().c_str());
     return kExitError;
   }
   const std::string text = SummaryText(*rows, files.FullPath(folder));

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Result.h"
 #include "platform/FileSystem.h"
 
 namespace varnel {
@@ -46,10 +47,9 @@ inline constexpr std::uint64_t kLargestReport = 16u << 20;
 ReportRow ReadReport(const std::string& fileName, std::string_view bytes);
 
 // Every report (a name ending in ".json", in any letter case) in `folder`, in the order of
-// their machines' names. Nothing, with `error` set to a message for the user, when the folder
-// is missing or cannot be listed, or holds no report.
-std::optional<std::vector<ReportRow>> ReadReports(platform::FileSystem& files,
-                                                  const std::string& folder, std::string& error);
+// their machines' names. A message for the user in their place when the folder is missing or
+// cannot be listed, or holds no report.
+Result<std::vector<ReportRow>> ReadReports(platform::FileSystem& files, const std::string& folder);
 
 // Whether the machine's last run succeeded ("running" and "restart needed" have not).
 bool Succeeded(const ReportRow& row);

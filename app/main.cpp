@@ -51,16 +51,19 @@ varnel::RunFacts Facts(const std::vector<std::string>& args, std::string mode) {
           platform::UserName()};
 }
 
-// Why a record of the run may not be kept at `path` when the run names `report` and `log`:
-// the report and the log are one file, or it lies in the tree of `root`. Empty when it may.
-std::string RecordRefused(platform::FileSystem& files,
-                          const std::optional<varnel::InstallRoot>& root, const std::string& path,
-                          const char* what, const std::optional<std::string>& report,
-                          const std::optional<std::string>& log) {
+// Whether a record of the run may be kept at `path` when the run names `report` and `log`
+// (`root` is null when there is none); refused, with the message saying why, when the report
+// and the log are one file, or when it lies in the tree of `root`.
+varnel::Result<void> CheckRecordPlace(platform::FileSystem& files, const varnel::InstallRoot* root,
+                                      const std::string& path, const char* what,
+                                      const std::optional<std::string>& report,
+                                      const std::optional<std::string>& log) {
   if (report && log && varnel::SameFile(files, *report, *log))
-    return "The report \"" + files.FullPath(*report) + "\" is the log file \"" +
-           files.FullPath(*log) + "\"; give the report a file of its own. Nothing was installed.";
-  return root ? varnel::RecordPathRefused(files, *root, path, what) : std::string();
+    return varnel::Result<void>::Failed(
+        "The report \"" + files.FullPath(*report) + "\" is the log file \"" + files.FullPath(*log) +
+        "\"; give the report a file of its own. Nothing was installed.");
+  if (root == nullptr) return {};
+  return varnel::CheckRecordPath(files, *root, path, what);
 }
 
 // A refused command line leaves its reason in the log it names, when it names one: that log
@@ -74,15 +77,15 @@ void RecordRefusal(const std::vector<std::string>& args, const std::string& reas
   const std::optional<std::string> report = varnel::NamedReport(args);
   if (!log && !report) return;
   auto files = platform::MakeNativeFileSystem();
-  std::string error;
-  const std::optional<varnel::InstallRoot> root =
-      varnel::ChooseInstallRoot(*files, varnel::NamedRoot(args), error);
+  const varnel::Result<varnel::InstallRoot> root =
+      varnel::ChooseInstallRoot(*files, varnel::NamedRoot(args));
+  const varnel::InstallRoot* rootOrNull = root ? &*root : nullptr;
   varnel::RunRecord record(*files, nullptr, VARNEL_VERSION);
   record.NotInstalling();
   record.SetFacts(Facts(args, varnel::RefusedModeName(args)));
-  if (report && RecordRefused(*files, root, *report, "report", report, log).empty())
+  if (report && CheckRecordPlace(*files, rootOrNull, *report, "report", report, log).ok())
     record.ReportTo(*report);
-  if (log && RecordRefused(*files, root, *log, "log file", report, log).empty() &&
+  if (log && CheckRecordPlace(*files, rootOrNull, *log, "log file", report, log).ok() &&
       record.OpenLog(*log).ok())
     record.Note(StartLine(args));
   record.Refused(reason);
@@ -172,11 +175,10 @@ class RootRun {
   int Run(const std::string& unattended) {
     OpenScreen();
     bool rootCreated = false;
-    std::string error;
-    const std::optional<varnel::InstallRoot> root = ChooseRoot(error, rootCreated);
-    if (const std::optional<int> refused = KeepRecords(root)) return *refused;
+    const varnel::Result<varnel::InstallRoot> root = ChooseRoot(rootCreated);
+    if (const std::optional<int> refused = KeepRecords(root ? &*root : nullptr)) return *refused;
     NoteStart(unattended);
-    if (!root) return Refuse(error, varnel::kExitError);
+    if (!root) return Refuse(root.message(), varnel::kExitError);
     record_.Note("install root " + files_->SpelledPath(root->Folder()) +
                  (rootCreated     ? " (given, and created)"
                   : options_.root ? " (given)"
@@ -248,29 +250,29 @@ class RootRun {
   // An installation from a command line of other installers' switches names its root or is
   // started in the product's folder; and the folder its /DIR= or /D= names is made when
   // missing.
-  std::optional<varnel::InstallRoot> ChooseRoot(std::string& error, bool& created) {
+  varnel::Result<varnel::InstallRoot> ChooseRoot(bool& created) {
     const varnel::RootRules rules{
         .rootOption = varnel::RootOptionName(options_),
         .currentMustShowProduct = install_ && options_.installerSwitches,
         .createMissingGiven = install_ && options_.createRoot,
     };
-    std::optional<varnel::InstallRoot> root =
-        varnel::ChooseInstallRoot(*files_, options_.root, error, rules, &created);
+    varnel::Result<varnel::InstallRoot> root =
+        varnel::ChooseInstallRoot(*files_, options_.root, rules, &created);
     if (root) record_.SetRoot(files_->FullPath(root->Folder()));
     if (options_.log) logPath_ = LogPath(*options_.log);
     return root;
   }
 
-  // The report and the log, when asked for; a place that cannot be used refuses the run (its
-  // exit code returned).
-  std::optional<int> KeepRecords(const std::optional<varnel::InstallRoot>& root) {
+  // The report and the log, when asked for, for a run on `root` (null when it has none); a
+  // place that cannot be used refuses the run (its exit code returned).
+  std::optional<int> KeepRecords(const varnel::InstallRoot* root) {
     if (options_.report) {
       // A report inside the tree, or at the log, is refused, and not written there either (nor
       // is the log).
-      if (const std::string refused =
-              RecordRefused(*files_, root, *options_.report, "report", options_.report, logPath_);
-          !refused.empty())
-        return Refuse(refused, varnel::kExitError);
+      if (const varnel::Result<void> allowed = CheckRecordPlace(
+              *files_, root, *options_.report, "report", options_.report, logPath_);
+          !allowed)
+        return Refuse(allowed.message(), varnel::kExitError);
       record_.ReportTo(*options_.report);
       if (root) record_.KeepReportOutOf(*root);
       // From now on the report says this run: "running" until its end replaces it.
@@ -279,16 +281,16 @@ class RootRun {
     if (!logPath_) return std::nullopt;
     const std::string& path = *logPath_;
     if (root) {
-      if (const std::string refused = varnel::RecordPathRefused(*files_, *root, path);
-          !refused.empty())
-        return Refuse(refused, varnel::kExitError);
+      if (const varnel::Result<void> allowed = varnel::CheckRecordPath(*files_, *root, path);
+          !allowed)
+        return Refuse(allowed.message(), varnel::kExitError);
     }
-    std::string why;
-    if (const platform::Status opened = record_.OpenLog(path, &why); !opened.ok()) {
-      if (const std::string cwd = varnel::CurrentFolderUnreadable(*files_, path); !cwd.empty())
-        return Refuse(cwd + " Nothing was installed.", varnel::kExitError);
+    if (const varnel::Result<void> opened = record_.OpenLog(path); !opened) {
+      if (const varnel::Result<void> readable = varnel::CheckCurrentFolder(*files_, path);
+          !readable)
+        return Refuse(readable.message() + " Nothing was installed.", varnel::kExitError);
       return Refuse("Cannot open the log file \"" + files_->FullPath(path) +
-                        "\": " + (why.empty() ? opened.text() : why) + " Nothing was installed.",
+                        "\": " + opened.message() + " Nothing was installed.",
                     varnel::kExitError);
     }
     return std::nullopt;
@@ -402,9 +404,8 @@ class RootRun {
 int Run(int argc, char** argv) {
   PrepareTheProcess();
   const std::vector<std::string> args = platform::CommandLineArguments(argc, argv);
-  std::string error;
-  std::optional<varnel::Options> options = varnel::ParseOptions(args, error);
-  if (!options) return RefuseCommandLine(args, error);
+  varnel::Result<varnel::Options> options = varnel::ParseOptions(args);
+  if (!options) return RefuseCommandLine(args, options.message());
   const std::string unattended = GoSilentWhereNobodyWatches(*options);
   if (const std::optional<int> answered = AnswerWithoutARoot(*options)) return *answered;
   RootRun run(args, *options);

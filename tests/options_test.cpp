@@ -178,10 +178,10 @@ TEST(Options, CommandLines) {
        "D:\\logs\\"},
   };
   for (const Case& c : cases) {
-    std::string error;
-    const auto options = ParseOptions(c.args, error);
+    const auto options = ParseOptions(c.args);
+    const std::string& error = options.message();
     const std::string shown = DescribeArguments(c.args);
-    ASSERT_EQ(options.has_value(), c.valid) << shown << ": " << error;
+    ASSERT_EQ(options.ok(), c.valid) << shown << ": " << error;
     if (!c.valid) {
       EXPECT_FALSE(error.empty()) << shown;
       continue;
@@ -193,13 +193,11 @@ TEST(Options, CommandLines) {
     EXPECT_EQ(options->strict, c.strict) << shown;
     EXPECT_EQ(options->ignored, c.ignored) << shown;
   }
-  std::string error;
-  ParseOptions({"--bogus"}, error);
-  EXPECT_EQ(error, "Unknown argument \"--bogus\". Run instalador --help to see the options.");
-  ParseOptions({"/VERYSILENT", "/BOGUS=1"}, error);
-  EXPECT_EQ(error, "Unknown argument \"/BOGUS=1\". Run instalador --help to see the options.");
-  ParseOptions({"/D=C:\\vexon7", "/SUPPRESSMSGBOXES"}, error);
-  EXPECT_EQ(error,
+  EXPECT_EQ(ParseOptions({"--bogus"}).message(),
+            "Unknown argument \"--bogus\". Run instalador --help to see the options.");
+  EXPECT_EQ(ParseOptions({"/VERYSILENT", "/BOGUS=1"}).message(),
+            "Unknown argument \"/BOGUS=1\". Run instalador --help to see the options.");
+  EXPECT_EQ(ParseOptions({"/D=C:\\vexon7", "/SUPPRESSMSGBOXES"}).message(),
             "/D= takes the rest of the command line as the folder, so it comes last; "
             "\"/SUPPRESSMSGBOXES\" follows it. Put it before /D=, or give /DIR=\"PATH\" instead.");
 }
@@ -219,8 +217,8 @@ TEST(Options, InstallerSwitchesAreNamedInTheRootOption) {
       {{"--repair", "/repair"}, "/DIR= or --root"},
   };
   for (const auto& [args, name] : cases) {
-    std::string error;
-    const auto options = ParseOptions(args, error);
+    const auto options = ParseOptions(args);
+    const std::string& error = options.message();
     ASSERT_TRUE(options) << DescribeArguments(args) << ": " << error;
     EXPECT_EQ(RootOptionName(*options), name) << DescribeArguments(args);
   }
@@ -241,8 +239,8 @@ TEST(Options, OnlyAnInstallersSwitchAsksForTheRootToBeCreated) {
       {{"--root", "d:\\b", "/DIR=d:\\a"}, true},
   };
   for (const auto& [args, create] : cases) {
-    std::string error;
-    const auto options = ParseOptions(args, error);
+    const auto options = ParseOptions(args);
+    const std::string& error = options.message();
     ASSERT_TRUE(options) << DescribeArguments(args) << ": " << error;
     EXPECT_EQ(options->createRoot, create) << DescribeArguments(args);
   }
@@ -267,8 +265,7 @@ TEST(Options, TheLogOfARefusedLine) {
       {{"/D=C:\\vexon7 /LOG=C:\\Windows\\Temp\\i.log"}, "C:\\Windows\\Temp\\i.log"},
   };
   for (const Case& c : cases) {
-    std::string error;
-    ASSERT_FALSE(ParseOptions(c.args, error)) << DescribeArguments(c.args);
+    ASSERT_FALSE(ParseOptions(c.args)) << DescribeArguments(c.args);
     EXPECT_EQ(NamedLog(c.args), c.log) << DescribeArguments(c.args);
   }
 }
@@ -292,9 +289,9 @@ TEST(Options, ReportFile) {
       {{"--list", "/REPORT=r.json"}, std::nullopt},
   };
   for (const auto& c : cases) {
-    std::string error;
-    const std::optional<Options> options = ParseOptions(c.args, error);
-    ASSERT_EQ(options.has_value(), c.report.has_value()) << c.args.front() << ": " << error;
+    const Result<Options> options = ParseOptions(c.args);
+    const std::string& error = options.message();
+    ASSERT_EQ(options.ok(), c.report.has_value()) << c.args.front() << ": " << error;
     if (options) {
       EXPECT_EQ(options->report, c.report);
     } else {
@@ -311,8 +308,8 @@ TEST(Options, TheModeTheReportNames) {
       {{"--verify"}, "verify"}, {{"--verify", "--strict", "--report", "r.json"}, "verify"},
   };
   for (const auto& [args, mode] : cases) {
-    std::string error;
-    std::optional<Options> options = ParseOptions(args, error);
+    Result<Options> options = ParseOptions(args);
+    const std::string& error = options.message();
     ASSERT_TRUE(options) << DescribeArguments(args) << ": " << error;
     EXPECT_EQ(RunModeName(*options), mode) << DescribeArguments(args);
     options->keepGoing = true;
@@ -333,15 +330,14 @@ TEST(Options, Repair) {
       {{"--list", "/REPAIR"}, false},
   };
   for (const auto& c : cases) {
-    std::string error;
-    const std::optional<Options> options = ParseOptions(c.args, error);
-    ASSERT_EQ(options.has_value(), c.valid) << c.args.front() << ": " << error;
+    const Result<Options> options = ParseOptions(c.args);
+    const std::string& error = options.message();
+    ASSERT_EQ(options.ok(), c.valid) << c.args.front() << ": " << error;
     if (options) {
       EXPECT_TRUE(options->repair) << c.args.front();
     }
   }
-  std::string error;
-  EXPECT_FALSE(ParseOptions({"--silent"}, error)->repair);
+  EXPECT_FALSE(ParseOptions({"--silent"})->repair);
 }
 
 // How long to wait for a held install root, in whole seconds, named either way.
@@ -363,9 +359,9 @@ TEST(Options, Wait) {
       {{"--wait", "99999999999"}, -1},
   };
   for (const auto& c : cases) {
-    std::string error;
-    const std::optional<Options> options = ParseOptions(c.args, error);
-    ASSERT_EQ(options.has_value(), c.seconds >= 0) << ::testing::PrintToString(c.args) << error;
+    const Result<Options> options = ParseOptions(c.args);
+    const std::string& error = options.message();
+    ASSERT_EQ(options.ok(), c.seconds >= 0) << ::testing::PrintToString(c.args) << error;
     if (options) {
       EXPECT_EQ(options->waitSeconds, c.seconds) << ::testing::PrintToString(c.args);
     }
@@ -398,9 +394,9 @@ TEST(Options, KeepGoingAndTheRestartsExitCode) {
       {{"--keepgoing"}, false, -1},
   };
   for (const auto& c : cases) {
-    std::string error;
-    const std::optional<Options> options = ParseOptions(c.args, error);
-    ASSERT_EQ(options.has_value(), c.restartCode >= 0) << ::testing::PrintToString(c.args);
+    const Result<Options> options = ParseOptions(c.args);
+    const std::string& error = options.message();
+    ASSERT_EQ(options.ok(), c.restartCode >= 0) << ::testing::PrintToString(c.args);
     if (!options) {
       EXPECT_FALSE(error.empty());
       continue;
@@ -408,12 +404,15 @@ TEST(Options, KeepGoingAndTheRestartsExitCode) {
     EXPECT_EQ(options->keepGoing, c.keepGoing) << ::testing::PrintToString(c.args);
     EXPECT_EQ(options->restartExitCode, c.restartCode) << ::testing::PrintToString(c.args);
   }
-  std::string error;
-  EXPECT_FALSE(ParseOptions({"/RESTARTEXITCODE=soon"}, error));
-  EXPECT_EQ(error, "/RESTARTEXITCODE= needs an exit code from 0 to 65535: /RESTARTEXITCODE=N.");
+  const Result<Options> noCode = ParseOptions({"/RESTARTEXITCODE=soon"});
+  EXPECT_FALSE(noCode);
+  EXPECT_EQ(noCode.message(),
+            "/RESTARTEXITCODE= needs an exit code from 0 to 65535: /RESTARTEXITCODE=N.");
   // After /D=, the switch is one of this program's, so the folder cannot swallow it.
-  EXPECT_FALSE(ParseOptions({"/S", "/D=C:\\a /KEEPGOING"}, error));
-  EXPECT_NE(error.find("\"/KEEPGOING\" follows it"), std::string::npos) << error;
+  const Result<Options> swallowed = ParseOptions({"/S", "/D=C:\\a /KEEPGOING"});
+  EXPECT_FALSE(swallowed);
+  EXPECT_NE(swallowed.message().find("\"/KEEPGOING\" follows it"), std::string::npos)
+      << swallowed.message();
 }
 
 TEST(Options, ArgumentsAsTheLogRecordsThem) {

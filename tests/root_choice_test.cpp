@@ -89,8 +89,8 @@ TEST_F(RootChoiceTest, AFolderGivenOnPurposeIsTakenAsTheCurrentFolderWouldBe) {
       {"d:\\linkedfile", "The install root \"d:\\linkedfile\" is not a folder."},
   };
   for (const Case& c : cases) {
-    std::string error;
-    const auto root = ChooseInstallRoot(files, c.given, error);
+    const auto root = ChooseInstallRoot(files, c.given);
+    const std::string& error = root.message();
     const std::string shown = c.given.value_or("(none)");
     if (root) {
       EXPECT_EQ(root->Folder(), c.folder) << shown;
@@ -104,13 +104,13 @@ TEST_F(RootChoiceTest, AFolderGivenOnPurposeIsTakenAsTheCurrentFolderWouldBe) {
 
 TEST_F(RootChoiceTest, ACurrentFolderThatCannotBeReadIsNeverTaken) {
   LostFolder lost(files);
-  std::string error;
-  EXPECT_FALSE(ChooseInstallRoot(lost, std::nullopt, error));
-  EXPECT_EQ(error, "Cannot read the current folder: The system cannot find the path specified.");
+  const auto lostRoot = ChooseInstallRoot(lost, std::nullopt);
+  EXPECT_FALSE(lostRoot);
+  EXPECT_EQ(lostRoot.message(),
+            "Cannot read the current folder: The system cannot find the path specified.");
   // A folder given on purpose does not need it.
-  error.clear();
-  const auto root = ChooseInstallRoot(lost, "d:\\sistemas\\vexon7", error);
-  ASSERT_TRUE(root) << error;
+  const auto root = ChooseInstallRoot(lost, "d:\\sistemas\\vexon7");
+  ASSERT_TRUE(root) << root.message();
   EXPECT_EQ(root->Folder(), "d:\\sistemas\\vexon7");
 }
 
@@ -119,17 +119,16 @@ TEST_F(RootChoiceTest, ACurrentFolderThatCannotBeReadIsNeverTaken) {
 TEST_F(RootChoiceTest, ASystemFolderIsRefusedNamingTheOptionToGive) {
   InSystemFolder system(files);
   for (const char* option : {"--root", "/DIR= or --root"}) {
-    std::string error;
-    EXPECT_FALSE(ChooseInstallRoot(system, std::nullopt, error, {.rootOption = option}));
-    EXPECT_EQ(error,
+    const auto refused = ChooseInstallRoot(system, std::nullopt, {.rootOption = option});
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(refused.message(),
               "z:\\etc is a folder of the operating system, not the product's folder; nothing "
               "was installed. Start instalador from the product's folder, or give " +
                   std::string(option) + ".");
   }
-  std::string error;
   const auto root =
-      ChooseInstallRoot(system, "d:\\sistemas\\vexon7", error, {.currentMustShowProduct = true});
-  ASSERT_TRUE(root) << error;
+      ChooseInstallRoot(system, "d:\\sistemas\\vexon7", {.currentMustShowProduct = true});
+  ASSERT_TRUE(root) << root.message();
   EXPECT_EQ(root->Folder(), "d:\\sistemas\\vexon7");
 }
 
@@ -198,25 +197,23 @@ TEST_F(RootChoiceTest, WithoutAFolderGivenInstallerSwitchesTakeOnlyTheProductsFo
     const std::string expected = "d:\\c" + std::to_string(n) + "\\vexon7";
     const auto before = Listing(folder);
     EXPECT_EQ(ShowsTheProduct(files, InstallRoot::FromDirectory(expected)), c.product) << c.what;
-    std::string error;
-    const auto root =
-        ChooseInstallRoot(files, std::nullopt, error,
-                          {.rootOption = "/DIR= or --root", .currentMustShowProduct = true});
+    const auto root = ChooseInstallRoot(
+        files, std::nullopt, {.rootOption = "/DIR= or --root", .currentMustShowProduct = true});
     if (c.product) {
-      ASSERT_TRUE(root) << c.what << ": " << error;
+      ASSERT_TRUE(root) << c.what << ": " << root.message();
       EXPECT_EQ(root->Folder(), expected) << c.what;
     } else {
       EXPECT_FALSE(root) << c.what;
-      EXPECT_EQ(error, expected +
-                           " is not the product's folder (it holds no btn or dedudodevorud "
-                           "folder and no txt\\pict.txt); nothing was installed. Give the "
-                           "product's folder with /DIR=FOLDER.")
+      EXPECT_EQ(root.message(),
+                expected +
+                    " is not the product's folder (it holds no btn or dedudodevorud "
+                    "folder and no txt\\pict.txt); nothing was installed. Give the "
+                    "product's folder with /DIR=FOLDER.")
           << c.what;
     }
     // The product's own rule: the current folder is the root, whatever it holds.
-    error.clear();
-    const auto plain = ChooseInstallRoot(files, std::nullopt, error);
-    ASSERT_TRUE(plain) << c.what << ": " << error;
+    const auto plain = ChooseInstallRoot(files, std::nullopt);
+    ASSERT_TRUE(plain) << c.what << ": " << plain.message();
     EXPECT_EQ(plain->Folder(), expected) << c.what;
     EXPECT_EQ(Listing(folder), before) << c.what << ": nothing is made by looking";
   }
@@ -255,10 +252,9 @@ TEST_F(RootChoiceTest, AMissingFolderGivenIsCreatedOnlyWhenAskedAndItsParentExis
        nullptr},
   };
   for (const Case& c : cases) {
-    std::string error;
     bool created = !c.made;  // set either way
-    const auto root =
-        ChooseInstallRoot(files, c.given, error, {.createMissingGiven = c.create}, &created);
+    const auto root = ChooseInstallRoot(files, c.given, {.createMissingGiven = c.create}, &created);
+    const std::string& error = root.message();
     if (c.made) {
       ASSERT_TRUE(root) << c.given << ": " << error;
       EXPECT_EQ(root->Folder(), c.outcome) << c.given;
@@ -274,11 +270,10 @@ TEST_F(RootChoiceTest, AMissingFolderGivenIsCreatedOnlyWhenAskedAndItsParentExis
   EXPECT_FALSE(fs::exists(tmp / "sistemas/nova3"));
   EXPECT_FALSE(fs::exists(tmp / "falta"));
   // A folder that exists is taken as it is, and is not said to be created.
-  std::string error;
   bool created = true;
-  ASSERT_TRUE(
-      ChooseInstallRoot(files, "d:\\sistemas\\nova", error, {.createMissingGiven = true}, &created))
-      << error;
+  const auto existing =
+      ChooseInstallRoot(files, "d:\\sistemas\\nova", {.createMissingGiven = true}, &created);
+  ASSERT_TRUE(existing) << existing.message();
   EXPECT_FALSE(created);
 }
 
@@ -291,12 +286,15 @@ TEST(RootChoice, ADeletedCurrentFolderIsNamedAsTheCause) {
   ASSERT_EQ(::chdir((tmp / "gone").c_str()), 0);
   fs::remove(tmp / "gone");
   platform::PosixFileSystem files;
-  std::string error;
-  EXPECT_FALSE(ChooseInstallRoot(files, std::string("vexon7"), error));
-  EXPECT_TRUE(error.starts_with("Cannot read the current folder: ")) << error;
-  error.clear();
-  EXPECT_TRUE(ChooseInstallRoot(files, (tmp / "vexon7").string(), error)) << error;
-  EXPECT_EQ(CurrentFolderUnreadable(files, (tmp / "vexon7/x.log").string()), "");
+  const auto relative = ChooseInstallRoot(files, std::string("vexon7"));
+  EXPECT_FALSE(relative);
+  EXPECT_TRUE(relative.message().starts_with("Cannot read the current folder: "))
+      << relative.message();
+  const auto full = ChooseInstallRoot(files, (tmp / "vexon7").string());
+  EXPECT_TRUE(full) << full.message();
+  const Result<void> readable = CheckCurrentFolder(files, (tmp / "vexon7/x.log").string());
+  EXPECT_TRUE(readable);
+  EXPECT_EQ(readable.message(), "");
   ASSERT_EQ(::chdir(tmp.path().c_str()), 0);
 }
 

@@ -404,7 +404,9 @@ TEST(RunLog, ALogInsideTheTreeTheRunWritesIsRefused) {
       {"d:\\other\\btn\\x.log", nullptr},
   };
   for (const auto& [path, why] : cases) {
-    const std::string refused = RecordPathRefused(files, root, path);
+    const Result<void> allowed = CheckRecordPath(files, root, path);
+    EXPECT_EQ(allowed.ok(), why == nullptr) << path;
+    const std::string& refused = allowed.message();
     if (why == nullptr)
       EXPECT_EQ(refused, "") << path;
     else
@@ -423,7 +425,9 @@ TEST(RunLog, ARecordReachingTheTreeThroughAnotherSpellingIsRefused) {
   const InstallRoot root = InstallRoot::FromDirectory("d:\\vexon7");
   const auto check = [&](const std::vector<std::pair<std::string, const char*>>& cases) {
     for (const auto& [path, why] : cases) {
-      const std::string refused = RecordPathRefused(files, root, path, "report");
+      const Result<void> allowed = CheckRecordPath(files, root, path, "report");
+      EXPECT_EQ(allowed.ok(), why == nullptr) << path;
+      const std::string& refused = allowed.message();
       if (why == nullptr)
         EXPECT_EQ(refused, "") << path;
       else

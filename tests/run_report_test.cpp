@@ -528,7 +528,9 @@ TEST(RunReport, AReportWhoseNameCameToLeadIntoTheTreeIsNotWritten) {
   fs::create_directory_symlink(tmp / "elsewhere", tmp / "reports");
   platform::PosixFileSystem files{{{'d', tmp.path().string()}}};
   const InstallRoot root = InstallRoot::FromDirectory("d:\\vexon7");
-  EXPECT_EQ(RecordPathRefused(files, root, "d:\\reports\\cliente1.bmp", "report"), "");
+  const Result<void> allowed = CheckRecordPath(files, root, "d:\\reports\\cliente1.bmp", "report");
+  EXPECT_TRUE(allowed);
+  EXPECT_EQ(allowed.message(), "");
   std::vector<std::string> said;
   RunRecord record(files, [&](const std::string& text) { said.push_back(text); });
   record.ReportTo("d:\\reports\\cliente1.bmp");

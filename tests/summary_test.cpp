@@ -450,9 +450,9 @@ TEST(Summary, CommandLines) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(DescribeArguments(c.args));
-    std::string error;
-    const std::optional<Options> options = ParseOptions(c.args, error);
-    ASSERT_EQ(options.has_value(), c.valid) << error;
+    const Result<Options> options = ParseOptions(c.args);
+    const std::string& error = options.message();
+    ASSERT_EQ(options.ok(), c.valid) << error;
     if (!options) {
       EXPECT_FALSE(error.empty());
       continue;
@@ -462,9 +462,10 @@ TEST(Summary, CommandLines) {
     EXPECT_EQ(options->csv, c.csv);
   }
   // A /D= folder followed by --summary is refused as any option there.
-  std::string error;
-  EXPECT_FALSE(ParseOptions({"/D=c:\\a", "--summary", "x"}, error));
-  EXPECT_NE(error.find("\"--summary\" follows it"), std::string::npos) << error;
+  const Result<Options> refused = ParseOptions({"/D=c:\\a", "--summary", "x"});
+  EXPECT_FALSE(refused);
+  EXPECT_NE(refused.message().find("\"--summary\" follows it"), std::string::npos)
+      << refused.message();
 }
 
 }  // namespace
