@@ -116,7 +116,7 @@ WriteOutcome FileSink::Write(const PlannedWrite& write, const forms::TGraphic& g
   // A file still being closed is finished before its path is looked at or written again,
   // however the run spells that path (separators, case).
   if (handedPaths_.contains(key)) Collect(true);
-  const UnpackAhead::Taken taken = ahead_.Take(graphic, write.path);
+  const PrepareAhead::Taken taken = ahead_.Take(graphic, write.path);
   const std::span<const std::uint8_t> prepared =
       taken.file ? taken.file->Bytes() : std::span<const std::uint8_t>();
   std::unique_ptr<platform::File> open;
@@ -129,14 +129,14 @@ WriteOutcome FileSink::Write(const PlannedWrite& write, const forms::TGraphic& g
   Placed placed = Placed::kInPlace;
   if (repair_) {
     // A verdict read ahead holds unless the run itself changed the path since the run began.
-    UnpackAhead::Verdict verdict = taken.verdict;
-    if (verdict != UnpackAhead::Verdict::kUnknown && ChangedBefore(key))
-      verdict = UnpackAhead::Verdict::kUnknown;
+    PrepareAhead::Verdict verdict = taken.verdict;
+    if (verdict != PrepareAhead::Verdict::kUnknown && ChangedBefore(key))
+      verdict = PrepareAhead::Verdict::kUnknown;
     // Read as a file of the tree: a link, a folder or anything unreadable at the path is not
     // right, and is replaced as a plain run would replace it; nor is a file of another length,
     // which is not read.
-    if (verdict == UnpackAhead::Verdict::kRight ||
-        (verdict == UnpackAhead::Verdict::kUnknown &&
+    if (verdict == PrepareAhead::Verdict::kRight ||
+        (verdict == PrepareAhead::Verdict::kUnknown &&
          files_.ReadFile(write.path, graphic.FileSize(), found_).ok() &&
          forms::HoldsFile(graphic, found_, scratch_))) {
       keepWaitingFileInStep();
@@ -221,13 +221,13 @@ void FileSink::Coming(const std::vector<ComingWrite>& writes) {
     ahead_.Start(writes);
 }
 
-UnpackAhead::Verdict FileSink::CheckAhead(const ComingWrite& write, std::size_t lane) {
+PrepareAhead::Verdict FileSink::CheckAhead(const ComingWrite& write, std::size_t lane) {
   // Each thread reads through a reader of its own: the run's file system would look the name
   // up in its folder listings first, which a reader needs only when the name as spelled is
   // not there.
   // The writer's lane (0) reads into the buffers its own reads at a write use. The check runs
   // only where every lane has its reader.
-  const bool onWriter = lane == UnpackAhead::kWriterLane;
+  const bool onWriter = lane == PrepareAhead::kWriterLane;
   platform::FileSystem& reader = onWriter ? *writerReader_ : *lanes_[lane - 1].reader;
   std::vector<std::uint8_t>& found = onWriter ? found_ : lanes_[lane - 1].found;
   std::vector<std::uint8_t>& scratch = onWriter ? scratch_ : lanes_[lane - 1].scratch;
@@ -235,16 +235,16 @@ UnpackAhead::Verdict FileSink::CheckAhead(const ComingWrite& write, std::size_t 
   // right.
   const platform::Status read = reader.ReadFile(write.path, write.graphic.FileSize(), found);
   if (read.ok())
-    return forms::HoldsFile(write.graphic, found, scratch) ? UnpackAhead::Verdict::kRight
-                                                           : UnpackAhead::Verdict::kWrong;
+    return forms::HoldsFile(write.graphic, found, scratch) ? PrepareAhead::Verdict::kRight
+                                                           : PrepareAhead::Verdict::kWrong;
   // Nothing there, or a file too long, is plainly not right. Any other failure of the reader
   // (a link, a folder, something it may not read, a fault) is left to the writer, which reads
   // that path again itself and acts on what it finds, as it would without a reader.
   if (read.code() == platform::SysError::kFileNotFound ||
       read.code() == platform::SysError::kPathNotFound ||
       read.code() == platform::SysError::kFileTooLarge)
-    return UnpackAhead::Verdict::kWrong;
-  return UnpackAhead::Verdict::kUnknown;
+    return PrepareAhead::Verdict::kWrong;
+  return PrepareAhead::Verdict::kUnknown;
 }
 
 void FileSink::Changed(std::size_t key) {

@@ -16,7 +16,7 @@
 
 #include "export/ClosePool.h"
 #include "export/PictureFile.h"
-#include "export/UnpackAhead.h"
+#include "export/PrepareAhead.h"
 #include "platform/FileSystem.h"
 #include "store/Picture.h"
 
@@ -158,7 +158,7 @@ class FileSink : public PictureSink {
   void Collect(bool wait);
   // What stands at the write's path compared with its file, through the reader of `lane` (0:
   // the writer's own reader, on the calling thread).
-  UnpackAhead::Verdict CheckAhead(const ComingWrite& write, std::size_t lane);
+  PrepareAhead::Verdict CheckAhead(const ComingWrite& write, std::size_t lane);
   // Notes that the run changed what stands at a path (by the hash of its full path, folded).
   void Changed(std::size_t key);
   bool ChangedBefore(std::size_t key) const;
@@ -183,7 +183,7 @@ class FileSink : public PictureSink {
   // The paths the sink has written, replaced or deleted (full path, folded), by their hash: a
   // path that merely shares a hash with one of them is read again, which is only slower.
   std::unordered_set<std::size_t> changed_;
-  UnpackAhead ahead_;
+  PrepareAhead ahead_;
   ClosePool closes_;
   // The writes handed to the pool since it last had closed them all, by ticket (the first one
   // `firstTicket_`): the first `handedCount_` of `handed_`, whose further slots are kept for

@@ -1,4 +1,4 @@
-#include "export/UnpackAhead.h"
+#include "export/PrepareAhead.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ using testing_pictures::PackText;
 
 // Four packed bitmaps of different sizes (the last larger than everything the queue holds
 // ahead), a fifth of the same size as A with other pixels, and a JPEG, which is never packed.
-class UnpackAheadTest : public ::testing::Test {
+class PrepareAheadTest : public ::testing::Test {
  protected:
   void SetUp() override {
     store_ = PackText(R"(object Sheet: TSheet
@@ -81,7 +81,7 @@ end
     for (const std::string& name : names) order.push_back({graphics_.at(name), Path(name)});
     return order;
   }
-  UnpackAhead::Prepared Take(UnpackAhead& ahead, const std::string& name) {
+  PrepareAhead::Prepared Take(PrepareAhead& ahead, const std::string& name) {
     return ahead.Take(graphics_.at(name), Path(name)).file;
   }
 
@@ -92,16 +92,16 @@ end
 
 // The writes of a routine in order, pictures written again into further folders among them:
 // every take gives exactly the picture's file.
-TEST_F(UnpackAheadTest, TakesInOrderGiveEachPicturesRows) {
+TEST_F(PrepareAheadTest, TakesInOrderGiveEachPicturesRows) {
   const std::vector<std::string> writes = {"A", "B", "A",   "B", "Logo", "C",    "Big", "C",
                                            "A", "A", "Big", "B", "C",    "Logo", "A"};
-  UnpackAhead ahead;
+  PrepareAhead ahead;
   for (int round = 0; round < 3; ++round) {  // a started order replaces the one before
     ahead.Start(Order(writes));
     for (const std::string& name : writes) {
       SCOPED_TRACE(name);
       if (!graphics_[name].Packed()) continue;  // the writer only asks for packed pictures
-      const UnpackAhead::Prepared file = Take(ahead, name);
+      const PrepareAhead::Prepared file = Take(ahead, name);
       ASSERT_NE(file, nullptr);
       EXPECT_TRUE(std::ranges::equal(file->Bytes(), File(graphics_[name])));
     }
@@ -111,17 +111,17 @@ TEST_F(UnpackAheadTest, TakesInOrderGiveEachPicturesRows) {
 // A prepared file's buffer serves later pictures once its writes let it go, never while it is
 // held: files kept alive across later takes keep their bytes, and a file given in a buffer used
 // before (a larger picture's among them) is exactly its own picture's file, no longer.
-TEST_F(UnpackAheadTest, BuffersLetGoServeLaterPicturesAndHeldOnesKeepTheirBytes) {
+TEST_F(PrepareAheadTest, BuffersLetGoServeLaterPicturesAndHeldOnesKeepTheirBytes) {
   const std::vector<std::string> writes = {"A", "Twin", "B", "C",   "Big",  "B", "Twin", "A",
                                            "C", "B",    "A", "Big", "Twin", "C", "B",    "A"};
-  UnpackAhead ahead;
+  PrepareAhead ahead;
   for (const std::size_t keepEvery : {std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
     SCOPED_TRACE(keepEvery);
     ahead.Start(Order(writes));
-    std::vector<std::pair<std::string, UnpackAhead::Prepared>> held;
+    std::vector<std::pair<std::string, PrepareAhead::Prepared>> held;
     for (std::size_t i = 0; i < writes.size(); ++i) {
       SCOPED_TRACE(writes[i]);
-      UnpackAhead::Prepared file = Take(ahead, writes[i]);
+      PrepareAhead::Prepared file = Take(ahead, writes[i]);
       ASSERT_NE(file, nullptr);
       EXPECT_TRUE(std::ranges::equal(file->Bytes(), File(graphics_[writes[i]])));
       if (i % keepEvery == 0) held.emplace_back(writes[i], std::move(file));
@@ -134,7 +134,7 @@ TEST_F(UnpackAheadTest, BuffersLetGoServeLaterPicturesAndHeldOnesKeepTheirBytes)
 // Two pictures of the same size, byte for byte as long, with other pixels: each take gives the
 // picture's own file, whether they were unpacked for it or it was met again a moment later, and
 // the one is never given in the other's place.
-TEST_F(UnpackAheadTest, PicturesOfTheSameSizeAreToldApart) {
+TEST_F(PrepareAheadTest, PicturesOfTheSameSizeAreToldApart) {
   const forms::TGraphic& a = graphics_["A"];
   const forms::TGraphic& twin = graphics_["Twin"];
   ASSERT_EQ(twin.width, a.width);
@@ -145,11 +145,11 @@ TEST_F(UnpackAheadTest, PicturesOfTheSameSizeAreToldApart) {
   ASSERT_NE(Rows(twin), Rows(a));
 
   const std::vector<std::string> writes = {"A", "Twin", "Twin", "A", "Twin", "A", "A", "Twin"};
-  UnpackAhead ahead;
+  PrepareAhead ahead;
   ahead.Start(Order(writes));
   for (const std::string& name : writes) {
     SCOPED_TRACE(name);
-    const UnpackAhead::Prepared file = Take(ahead, name);
+    const PrepareAhead::Prepared file = Take(ahead, name);
     ASSERT_NE(file, nullptr);
     EXPECT_TRUE(std::ranges::equal(file->Bytes(), File(graphics_[name])));
   }
@@ -178,10 +178,10 @@ void Prepare(const forms::TGraphic& graphic, std::span<std::uint8_t> file) {
 }
 }  // namespace counting
 
-TEST_F(UnpackAheadTest, EachPictureIsPreparedOnceHoweverFarApartItsWrites) {
+TEST_F(PrepareAheadTest, EachPictureIsPreparedOnceHoweverFarApartItsWrites) {
   const std::vector<std::string> writes = {"A", "B",    "C",   "Twin", "Logo", "B",   "C", "Twin",
                                            "C", "Logo", "Big", "B",    "Twin", "Big", "A"};
-  UnpackAhead ahead(&counting::Prepare);
+  PrepareAhead ahead(&counting::Prepare);
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
     {
@@ -192,7 +192,7 @@ TEST_F(UnpackAheadTest, EachPictureIsPreparedOnceHoweverFarApartItsWrites) {
     for (const std::string& name : writes) {
       SCOPED_TRACE(name);
       if (!graphics_[name].Packed()) continue;
-      const UnpackAhead::Prepared file = Take(ahead, name);
+      const PrepareAhead::Prepared file = Take(ahead, name);
       ASSERT_NE(file, nullptr);
       EXPECT_TRUE(std::ranges::equal(file->Bytes(), File(graphics_[name])));
     }
@@ -234,14 +234,14 @@ void Prepare(const forms::TGraphic& graphic, std::span<std::uint8_t> file) {
 }
 }  // namespace helping
 
-TEST_F(UnpackAheadTest, WriterPreparesRatherThanWaits) {
+TEST_F(PrepareAheadTest, WriterPreparesRatherThanWaits) {
   helping::writer = std::this_thread::get_id();
   const std::vector<std::string> writes = {"A", "B", "C", "Twin", "B", "A", "C", "Twin"};
-  UnpackAhead ahead(&helping::Prepare);
+  PrepareAhead ahead(&helping::Prepare);
   ahead.Start(Order(writes));
   for (const std::string& name : writes) {
     SCOPED_TRACE(name);
-    const UnpackAhead::Prepared file = Take(ahead, name);
+    const PrepareAhead::Prepared file = Take(ahead, name);
     ASSERT_NE(file, nullptr);
     std::vector<std::uint8_t> expected = File(graphics_[name]);
     expected[0] = 'P';
@@ -265,7 +265,7 @@ int byWriter = 0, byThread = 0;
 bool threadGaveUp = false, wrongThreadTold = false;
 }  // namespace checking
 
-TEST_F(UnpackAheadTest, ChecksOnEitherThreadGiveEachWritesVerdict) {
+TEST_F(PrepareAheadTest, ChecksOnEitherThreadGiveEachWritesVerdict) {
   checking::writer = std::this_thread::get_id();
   // What stands at each path: the path names the picture whose file stands there.
   const std::vector<std::pair<std::string, std::string>> writes = {
@@ -280,8 +280,8 @@ TEST_F(UnpackAheadTest, ChecksOnEitherThreadGiveEachWritesVerdict) {
     const std::string name = write.path.substr(write.path.rfind('\\') + 1);
     standing[write.path] = File(graphics_[name.substr(0, name.size() - 4)]);
   }
-  const UnpackAhead::Check check = [&](const ComingWrite& write, std::size_t lane) {
-    const bool onWriter = lane == UnpackAhead::kWriterLane;
+  const PrepareAhead::Check check = [&](const ComingWrite& write, std::size_t lane) {
+    const bool onWriter = lane == PrepareAhead::kWriterLane;
     {
       std::unique_lock lock(checking::mutex);
       if ((std::this_thread::get_id() == checking::writer) != onWriter)
@@ -295,18 +295,18 @@ TEST_F(UnpackAheadTest, ChecksOnEitherThreadGiveEachWritesVerdict) {
         checking::threadGaveUp = true;
       }
     }
-    return File(write.graphic) == standing.at(write.path) ? UnpackAhead::Verdict::kRight
-                                                          : UnpackAhead::Verdict::kWrong;
+    return File(write.graphic) == standing.at(write.path) ? PrepareAhead::Verdict::kRight
+                                                          : PrepareAhead::Verdict::kWrong;
   };
 
-  UnpackAhead ahead;
+  PrepareAhead ahead;
   ahead.Start(order, check);
   for (const ComingWrite& write : order) {
     SCOPED_TRACE(write.path);
-    const UnpackAhead::Taken taken = ahead.Take(write.graphic, write.path);
+    const PrepareAhead::Taken taken = ahead.Take(write.graphic, write.path);
     ASSERT_TRUE(taken.given);
     const bool right = File(write.graphic) == standing.at(write.path);
-    EXPECT_EQ(taken.verdict, right ? UnpackAhead::Verdict::kRight : UnpackAhead::Verdict::kWrong);
+    EXPECT_EQ(taken.verdict, right ? PrepareAhead::Verdict::kRight : PrepareAhead::Verdict::kWrong);
     if (right || !write.graphic.Packed()) {
       EXPECT_EQ(taken.file, nullptr);
     } else {
@@ -337,7 +337,7 @@ bool laneMoved = false;
 std::map<std::string, int> checks;
 }  // namespace lanes
 
-TEST_F(UnpackAheadTest, SeveralThreadsCheckAtOnceEachInItsLane) {
+TEST_F(PrepareAheadTest, SeveralThreadsCheckAtOnceEachInItsLane) {
   using lanes::kCheckers;
   const std::vector<std::string> names = {"A", "B", "C", "Twin", "Logo", "A", "Big", "B"};
   std::vector<ComingWrite> order;
@@ -347,7 +347,7 @@ TEST_F(UnpackAheadTest, SeveralThreadsCheckAtOnceEachInItsLane) {
     order.push_back({graphics_[name], "d:\\f" + std::to_string(i) + "\\" + name + ".bmp"});
     right[order.back().path] = i % 3 != 0;
   }
-  const UnpackAhead::Check check = [&](const ComingWrite& write, std::size_t lane) {
+  const PrepareAhead::Check check = [&](const ComingWrite& write, std::size_t lane) {
     std::unique_lock lock(lanes::mutex);
     const auto [at, first] = lanes::threadOfLane.emplace(lane, std::this_thread::get_id());
     if (!first && at->second != std::this_thread::get_id()) lanes::laneMoved = true;
@@ -361,10 +361,10 @@ TEST_F(UnpackAheadTest, SeveralThreadsCheckAtOnceEachInItsLane) {
                                  [] { return lanes::mostAtOnce >= static_cast<int>(kCheckers); }))
       lanes::gaveUp = true;
     --lanes::inFlight;
-    return right.at(write.path) ? UnpackAhead::Verdict::kRight : UnpackAhead::Verdict::kWrong;
+    return right.at(write.path) ? PrepareAhead::Verdict::kRight : PrepareAhead::Verdict::kWrong;
   };
 
-  UnpackAhead ahead;
+  PrepareAhead ahead;
   ahead.Start(order, check, kCheckers);
   {
     std::unique_lock lock(lanes::mutex);
@@ -374,10 +374,10 @@ TEST_F(UnpackAheadTest, SeveralThreadsCheckAtOnceEachInItsLane) {
   }
   for (const ComingWrite& write : order) {
     SCOPED_TRACE(write.path);
-    const UnpackAhead::Taken taken = ahead.Take(write.graphic, write.path);
+    const PrepareAhead::Taken taken = ahead.Take(write.graphic, write.path);
     ASSERT_TRUE(taken.given);
     EXPECT_EQ(taken.verdict,
-              right.at(write.path) ? UnpackAhead::Verdict::kRight : UnpackAhead::Verdict::kWrong);
+              right.at(write.path) ? PrepareAhead::Verdict::kRight : PrepareAhead::Verdict::kWrong);
     if (!right.at(write.path) && write.graphic.Packed()) {
       ASSERT_NE(taken.file, nullptr);
       EXPECT_TRUE(std::ranges::equal(taken.file->Bytes(), File(write.graphic)));
@@ -394,7 +394,7 @@ TEST_F(UnpackAheadTest, SeveralThreadsCheckAtOnceEachInItsLane) {
   std::map<std::thread::id, std::size_t> laneOfThread;
   for (const auto& [lane, thread] : lanes::threadOfLane) {
     EXPECT_LE(lane, kCheckers);
-    EXPECT_EQ(lane == UnpackAhead::kWriterLane, thread == std::this_thread::get_id()) << lane;
+    EXPECT_EQ(lane == PrepareAhead::kWriterLane, thread == std::this_thread::get_id()) << lane;
     EXPECT_TRUE(laneOfThread.emplace(thread, lane).second) << "two lanes on one thread";
   }
   for (const ComingWrite& write : order) EXPECT_EQ(lanes::checks[write.path], 1) << write.path;
@@ -402,8 +402,8 @@ TEST_F(UnpackAheadTest, SeveralThreadsCheckAtOnceEachInItsLane) {
 
 // A picture out of the announced order, or after its end, is not given: the writer unpacks it
 // itself, and so it does for the rest of the routine.
-TEST_F(UnpackAheadTest, OutOfOrderIsNotGuessed) {
-  UnpackAhead ahead;
+TEST_F(PrepareAheadTest, OutOfOrderIsNotGuessed) {
+  PrepareAhead ahead;
   ahead.Start(Order({"A", "B", "C"}));
   ASSERT_NE(Take(ahead, "A"), nullptr);
   EXPECT_EQ(Take(ahead, "C"), nullptr);
@@ -415,12 +415,12 @@ TEST_F(UnpackAheadTest, OutOfOrderIsNotGuessed) {
 }
 
 // A damaged stream is not given, so the writer meets the error where it belongs.
-TEST_F(UnpackAheadTest, DamagedPictureIsLeftToTheWriter) {
+TEST_F(PrepareAheadTest, DamagedPictureIsLeftToTheWriter) {
   forms::TGraphic damaged = graphics_["B"];
   Bytes packed(damaged.packedRows.begin(), damaged.packedRows.end());
   packed[packed.size() / 2] ^= 0x5A;
   damaged.packedRows = packed;
-  UnpackAhead ahead;
+  PrepareAhead ahead;
   ahead.Start({{graphics_["A"], Path("A")}, {damaged, Path("B")}, {graphics_["C"], Path("C")}});
   ASSERT_NE(Take(ahead, "A"), nullptr);
   EXPECT_FALSE(ahead.Take(damaged, Path("B")).given);
@@ -428,18 +428,18 @@ TEST_F(UnpackAheadTest, DamagedPictureIsLeftToTheWriter) {
 }
 
 // A routine that ends early (an error) stops the unpacking wherever it is; nothing waits.
-TEST_F(UnpackAheadTest, StoppingEarlyEndsTheWork) {
+TEST_F(PrepareAheadTest, StoppingEarlyEndsTheWork) {
   std::vector<std::string> many;
   for (int i = 0; i < 200; ++i) many.push_back(i % 3 == 0 ? "Big" : (i % 3 == 1 ? "A" : "C"));
   for (int taken : {0, 1, 5}) {
     SCOPED_TRACE(taken);
-    UnpackAhead ahead;
+    PrepareAhead ahead;
     ahead.Start(Order(many));
     for (int i = 0; i < taken; ++i) ASSERT_NE(Take(ahead, many[i]), nullptr);
     ahead.Stop();
     EXPECT_EQ(Take(ahead, many[taken]), nullptr);
   }
-  UnpackAhead destroyedWhileWorking;
+  PrepareAhead destroyedWhileWorking;
   destroyedWhileWorking.Start(Order(many));
 }
 

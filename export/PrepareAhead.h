@@ -39,16 +39,16 @@ struct ComingWrite {
   std::string path;
 };
 
-class UnpackAhead {
+class PrepareAhead {
  public:
   // Fills `file`, graphic.FileSize() bytes, with the file of a packed picture; raises when the
   // picture is damaged. Without one, the stored bytes followed by the unpacked rows.
   using Prepare = void (*)(const forms::TGraphic& graphic, std::span<std::uint8_t> file);
 
-  explicit UnpackAhead(Prepare prepare = nullptr);
-  UnpackAhead(const UnpackAhead&) = delete;
-  UnpackAhead& operator=(const UnpackAhead&) = delete;
-  ~UnpackAhead() { Stop(); }
+  explicit PrepareAhead(Prepare prepare = nullptr);
+  PrepareAhead(const PrepareAhead&) = delete;
+  PrepareAhead& operator=(const PrepareAhead&) = delete;
+  ~PrepareAhead() { Stop(); }
 
   // What stands at a write's path, compared with the file the write would make.
   enum class Verdict : std::uint8_t {
@@ -93,7 +93,7 @@ class UnpackAhead {
   };
   using Prepared = std::shared_ptr<const Buffer>;
   // The buffers let go of, kept for the next pictures; shared with the deleters of the prepared
-  // files, which may outlive the UnpackAhead.
+  // files, which may outlive the PrepareAhead.
   class Spares;
   struct Taken {
     // The prepared file of a packed picture; null when the picture is not packed, when the

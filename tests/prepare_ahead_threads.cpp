@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "export/UnpackAhead.h"
+#include "export/PrepareAhead.h"
 #include "store/PackedRows.h"
 
 namespace {
@@ -81,13 +81,13 @@ int main() {
     order.push_back({g, std::move(path)});
   }
   // Reads `standing` and `wanted` only, from every thread at once.
-  const varnel::UnpackAhead::Check check = [&](const varnel::ComingWrite& write, std::size_t) {
-    return standing.at(write.path) == wanted.at(write.path) ? varnel::UnpackAhead::Verdict::kRight
-                                                            : varnel::UnpackAhead::Verdict::kWrong;
+  const varnel::PrepareAhead::Check check = [&](const varnel::ComingWrite& write, std::size_t) {
+    return standing.at(write.path) == wanted.at(write.path) ? varnel::PrepareAhead::Verdict::kRight
+                                                            : varnel::PrepareAhead::Verdict::kWrong;
   };
 
   int failures = 0;
-  varnel::UnpackAhead ahead;
+  varnel::PrepareAhead ahead;
   for (const bool checked : {false, true}) {
     for (const int stopAt : {static_cast<int>(order.size()), 0, 1, 17, 600}) {
       if (checked)
@@ -96,12 +96,12 @@ int main() {
         ahead.Start(order);
       for (int n = 0; n < stopAt; ++n) {
         const varnel::ComingWrite& write = order[static_cast<std::size_t>(n)];
-        const varnel::UnpackAhead::Taken got = ahead.Take(write.graphic, write.path);
+        const varnel::PrepareAhead::Taken got = ahead.Take(write.graphic, write.path);
         failures += Check(got.given, "nothing given", n);
         const bool right = checked && n % 5 != 0;
         if (checked)
-          failures += Check(got.verdict == (right ? varnel::UnpackAhead::Verdict::kRight
-                                                  : varnel::UnpackAhead::Verdict::kWrong),
+          failures += Check(got.verdict == (right ? varnel::PrepareAhead::Verdict::kRight
+                                                  : varnel::PrepareAhead::Verdict::kWrong),
                             "wrong verdict", n);
         if (right) {
           failures += Check(got.file == nullptr, "a right file kept", n);
@@ -119,7 +119,7 @@ int main() {
     }
   }
   {
-    varnel::UnpackAhead destroyedWhileWorking;
+    varnel::PrepareAhead destroyedWhileWorking;
     destroyedWhileWorking.Start(order, check, 3);
     (void)destroyedWhileWorking.Take(order[0].graphic, order[0].path);
   }

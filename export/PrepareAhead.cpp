@@ -1,4 +1,4 @@
-#include "export/UnpackAhead.h"
+#include "export/PrepareAhead.h"
 
 #include <algorithm>
 #include <deque>
@@ -22,7 +22,7 @@ bool Same(const forms::TGraphic& a, const forms::TGraphic& b) {
 // Buffers given back, oldest first, within a few pictures' and a few MiB's worth: enough for
 // the pictures in flight to find one of their size (a routine's pictures mostly share a few
 // sizes) without holding memory a run does not need.
-class UnpackAhead::Spares {
+class PrepareAhead::Spares {
  public:
   static constexpr std::size_t kMostBuffers = kPicturesAhead + 4;
   static constexpr std::size_t kMostBytes = 1u << 20;
@@ -69,10 +69,11 @@ class UnpackAhead::Spares {
   std::size_t bytes_ = 0;
 };
 
-UnpackAhead::UnpackAhead(Prepare prepare)
+PrepareAhead::PrepareAhead(Prepare prepare)
     : prepare_(prepare), spares_(std::make_shared<Spares>()) {}
 
-void UnpackAhead::Start(const std::vector<ComingWrite>& coming, Check check, std::size_t checkers) {
+void PrepareAhead::Start(const std::vector<ComingWrite>& coming, Check check,
+                         std::size_t checkers) {
   Stop();
   std::unique_lock lock(mutex_);
   check_ = std::move(check);
@@ -105,12 +106,12 @@ void UnpackAhead::Start(const std::vector<ComingWrite>& coming, Check check, std
   }
 }
 
-void UnpackAhead::Stop() {
+void PrepareAhead::Stop() {
   std::unique_lock lock(mutex_);
   StopLocked(lock);
 }
 
-void UnpackAhead::StopLocked(std::unique_lock<std::mutex>& lock) {
+void PrepareAhead::StopLocked(std::unique_lock<std::mutex>& lock) {
   stop_ = true;
   changed_.notify_all();
   if (!workers_.empty()) {
@@ -129,8 +130,8 @@ void UnpackAhead::StopLocked(std::unique_lock<std::mutex>& lock) {
   claimed_ = taken_ = bytesAhead_ = 0;
 }
 
-UnpackAhead::Prepared UnpackAhead::PrepareUnlocked(std::size_t index,
-                                                   std::unique_lock<std::mutex>& lock) {
+PrepareAhead::Prepared PrepareAhead::PrepareUnlocked(std::size_t index,
+                                                     std::unique_lock<std::mutex>& lock) {
   const forms::TGraphic& graphic = coming_[index].graphic;
   const std::uint8_t* const key = graphic.packedRows.data();
   auto known = kept_.find(key);
@@ -188,14 +189,14 @@ UnpackAhead::Prepared UnpackAhead::PrepareUnlocked(std::size_t index,
   return file;
 }
 
-bool UnpackAhead::MayBegin() const {
+bool PrepareAhead::MayBegin() const {
   if (claimed_ == coming_.size()) return false;
   if (claimed_ == taken_) return true;
   return claimed_ - taken_ < kPicturesAhead &&
          bytesAhead_ + coming_[claimed_].graphic.FileSize() <= kBytesAhead;
 }
 
-void UnpackAhead::PrepareNext(std::unique_lock<std::mutex>& lock, std::size_t lane) {
+void PrepareAhead::PrepareNext(std::unique_lock<std::mutex>& lock, std::size_t lane) {
   const std::size_t index = claimed_++;
   state_[index] = State::kBusy;
   // The order stays as it is while anyone prepares: a stop clears it only once the threads
@@ -225,7 +226,7 @@ void UnpackAhead::PrepareNext(std::unique_lock<std::mutex>& lock, std::size_t la
   state_[index] = State::kDone;
 }
 
-void UnpackAhead::Work(std::size_t lane) {
+void PrepareAhead::Work(std::size_t lane) {
   std::unique_lock lock(mutex_);
   while (true) {
     if (!stop_ && claimed_ < coming_.size() && !MayBegin()) {
@@ -240,7 +241,7 @@ void UnpackAhead::Work(std::size_t lane) {
   }
 }
 
-UnpackAhead::Taken UnpackAhead::Take(const forms::TGraphic& graphic, const std::string& path) {
+PrepareAhead::Taken PrepareAhead::Take(const forms::TGraphic& graphic, const std::string& path) {
   std::unique_lock lock(mutex_);
   if (!check_ && !graphic.Packed()) return {};
   if (taken_ >= coming_.size() || !Same(coming_[taken_].graphic, graphic) ||
