@@ -21,6 +21,8 @@ class CAPABILITY("mutex") Mutex {
 
   void Lock() ACQUIRE() { mutex_.lock(); }
   void Unlock() RELEASE() { mutex_.unlock(); }
+  // Takes the mutex if nobody holds it; whether it did.
+  bool TryLock() TRY_ACQUIRE(true) { return mutex_.try_lock(); }
 
   // Waits until `changed` is notified (or wakes spuriously): the mutex is given up while it
   // waits and held again when it returns, as std::condition_variable::wait does.
