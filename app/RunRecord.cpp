@@ -265,14 +265,14 @@ Result<void> RunRecord::OpenLog(const std::string& path) {
       return Result<void>::Failed("it is not a regular file.");
     return Result<void>::Failed(opened.text());
   }
-  const std::lock_guard<std::timed_mutex> hold(mutex_);
+  const MutexLock hold(mutex_);
   log_ = std::move(file);
   logPath_ = files_.FullPath(path);
   return {};
 }
 
 bool RunRecord::LogFailed() const {
-  const std::lock_guard<std::timed_mutex> hold(mutex_);
+  const MutexLock hold(mutex_);
   return logFailed_ || reportFailed_;
 }
 
@@ -301,16 +301,18 @@ void RunRecord::CloseLog() {
 }
 
 void RunRecord::ReportTo(const std::string& path) {
-  report_ = files_.FullPath(path);
+  std::string full = files_.FullPath(path);
+  const MutexLock hold(mutex_);
+  report_ = std::move(full);
 }
 
 void RunRecord::Note(const std::string& text) {
-  const std::lock_guard<std::timed_mutex> hold(mutex_);
+  const MutexLock hold(mutex_);
   WriteLine(text);
 }
 
 void RunRecord::Refused(const std::string& reason) {
-  const std::lock_guard<std::timed_mutex> hold(mutex_);
+  const MutexLock hold(mutex_);
   if (stoppedBy_.empty()) stoppedBy_ = reason;
   refused_ = true;
   FirstError(reason);
@@ -319,7 +321,7 @@ void RunRecord::Refused(const std::string& reason) {
 
 void RunRecord::RunRefused(const std::string& text) {
   ErrorShown(text, "");
-  const std::lock_guard<std::timed_mutex> hold(mutex_);
+  const MutexLock hold(mutex_);
   refused_ = true;
 }
 
@@ -332,7 +334,7 @@ std::string RunRecord::Shown(const std::string& path) const {
 }
 
 void RunRecord::Verified(const TreeCheck& check) {
-  const std::lock_guard<std::timed_mutex> hold(mutex_);
+  const MutexLock hold(mutex_);
   for (const std::string& path : check.missing) WriteLine("missing: " + path);
   for (const std::string& path : check.different) WriteLine("different: " + path);
   for (const std::string& path : check.notRegular) WriteLine("not a regular file: " + path);
@@ -364,17 +366,17 @@ SheetTally& RunRecord::Tally(const std::string& sheet) {
 }
 
 std::size_t RunRecord::FilesWritten() const {
-  const std::lock_guard<std::timed_mutex> hold(mutex_);
+  const MutexLock hold(mutex_);
   return Totals().written;
 }
 
 std::size_t RunRecord::FilesFailed() const {
-  const std::lock_guard<std::timed_mutex> hold(mutex_);
+  const MutexLock hold(mutex_);
   return Totals().failed;
 }
 
 std::size_t RunRecord::FilesAtRestart() const {
-  const std::lock_guard<std::timed_mutex> hold(mutex_);
+  const MutexLock hold(mutex_);
   return Totals().atRestart;
 }
 
@@ -404,13 +406,13 @@ std::string RunRecord::SummaryLine(int exitCode, double seconds) const {
 }
 
 int RunRecord::Finish(int exitCode) {
-  const std::lock_guard<std::timed_mutex> hold(mutex_);
+  const MutexLock hold(mutex_);
   return FinishLocked(exitCode);
 }
 
 void RunRecord::Stopped(int signal, const FinishedWrites& finished) {
-  const std::unique_lock<std::timed_mutex> hold(mutex_, stopPatience_);
-  if (!hold.owns_lock()) return;
+  if (!mutex_.TryLockFor(stopPatience_)) return;
+  const MutexLock hold(mutex_, kAdoptLock);
   // The files the stop let finish are on the disk, told or not: the untold ones are the latest.
   if (finished.count > heard_) {
     const std::size_t untold = std::min(finished.count - heard_, finished.latest.size());
@@ -481,7 +483,7 @@ bool RunRecord::ReportWritten(const std::string& json) {
 }
 
 void RunRecord::ReportRunning() {
-  const std::lock_guard<std::timed_mutex> hold(mutex_);
+  const MutexLock hold(mutex_);
   if (report_) (void)ReportWritten(ReportJson(0, /*running=*/true));
 }
 
@@ -567,7 +569,8 @@ std::string JsonArray(const std::vector<std::string>& paths) {
 }  // namespace
 
 std::string RunRecord::ReportJson(int exitCode, bool running) const {
-  const auto shown = [this](const std::vector<std::string>& paths) {
+  // Called here only, holding the mutex as this function does.
+  const auto shown = [this](const std::vector<std::string>& paths) REQUIRES(mutex_) {
     std::vector<std::string> out;
     out.reserve(paths.size());
     for (const std::string& path : paths) out.push_back(Shown(path));
@@ -677,7 +680,7 @@ platform::Status RunRecord::WriteReport(const std::string& json) {
 
 void RunRecord::FolderNotCreated(const std::string& path, const platform::Status& why,
                                  bool needed) {
-  const std::lock_guard<std::timed_mutex> hold(mutex_);
+  const MutexLock hold(mutex_);
   if (needed) {
     WriteLine("folder not created: " + Shown(path) + ": " + why.text());
     return;
@@ -688,14 +691,14 @@ void RunRecord::FolderNotCreated(const std::string& path, const platform::Status
 }
 
 void RunRecord::FileWritten(const PlannedWrite& write) {
-  const std::lock_guard<std::timed_mutex> hold(mutex_);
+  const MutexLock hold(mutex_);
   ++heard_;
   ++Tally(write.sheet).written;
   if (writtenFiles_.size() < kWrittenFilesListed) writtenFiles_.push_back(write.path);
 }
 
 void RunRecord::FileFailed(const PlannedWrite& write, const std::exception& error) {
-  const std::lock_guard<std::timed_mutex> hold(mutex_);
+  const MutexLock hold(mutex_);
   ++Tally(write.sheet).failed;
   const std::string picture = write.sheet + " " + write.component + "." + write.slot;
   WriteLine("file failed: " + std::string(error.what()) + " (picture " + picture + ")");
@@ -705,7 +708,7 @@ void RunRecord::FileFailed(const PlannedWrite& write, const std::exception& erro
 
 void RunRecord::FileCloseFailed(const PlannedWrite& write, const platform::Status& why,
                                 const platform::Status& removed) {
-  const std::lock_guard<std::timed_mutex> hold(mutex_);
+  const MutexLock hold(mutex_);
   SheetTally& tally = Tally(write.sheet);
   if (tally.written > 0) --tally.written;
   ++tally.failed;
@@ -722,7 +725,7 @@ void RunRecord::FileCloseFailed(const PlannedWrite& write, const platform::Statu
 }
 
 void RunRecord::FileAtRestart(const PlannedWrite& write, const std::string& staged) {
-  const std::lock_guard<std::timed_mutex> hold(mutex_);
+  const MutexLock hold(mutex_);
   ++heard_;
   ++Tally(write.sheet).atRestart;
   const std::string file = files_.FullPath(write.path);
@@ -733,14 +736,14 @@ void RunRecord::FileAtRestart(const PlannedWrite& write, const std::string& stag
 }
 
 void RunRecord::FileAlreadyRight(const PlannedWrite& write) {
-  const std::lock_guard<std::timed_mutex> hold(mutex_);
+  const MutexLock hold(mutex_);
   ++heard_;
   ++Tally(write.sheet).alreadyRight;
 }
 
 void RunRecord::SheetEnded(const std::string& sheet, std::size_t written,
                            const std::exception* error) {
-  const std::lock_guard<std::timed_mutex> hold(mutex_);
+  const MutexLock hold(mutex_);
   SheetTally& tally = Tally(sheet);
   tally.written = written;
   if (error == nullptr) {
@@ -758,7 +761,7 @@ void RunRecord::SheetEnded(const std::string& sheet, std::size_t written,
 }
 
 void RunRecord::SheetNotLoaded(const std::string& sheet, const std::exception& error) {
-  const std::lock_guard<std::timed_mutex> hold(mutex_);
+  const MutexLock hold(mutex_);
   SheetTally& tally = Tally(sheet);
   tally.state = SheetTally::State::kNotLoaded;
   tally.why = std::string("not loaded: ") + error.what();
@@ -768,7 +771,7 @@ void RunRecord::SheetNotLoaded(const std::string& sheet, const std::exception& e
 
 void RunRecord::MarkerFile(const std::string& path, MarkerOutcome outcome,
                            const platform::Status& why) {
-  const std::lock_guard<std::timed_mutex> hold(mutex_);
+  const MutexLock hold(mutex_);
   switch (outcome) {
     case MarkerOutcome::kAbsent:
       WriteLine("marker file " + Shown(path) + ": not there");
@@ -788,7 +791,7 @@ void RunRecord::MarkerFile(const std::string& path, MarkerOutcome outcome,
 }
 
 void RunRecord::ErrorShown(const std::string& text, const std::string& detail) {
-  const std::lock_guard<std::timed_mutex> hold(mutex_);
+  const MutexLock hold(mutex_);
   // An error before any sheet ran stopped the run before the sheets.
   bool sheetRan = false;
   for (const SheetTally& tally : sheets_) sheetRan |= tally.state != SheetTally::State::kNotRun;

@@ -19,7 +19,6 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -28,6 +27,7 @@
 #include "app/Options.h"
 #include "app/Plan.h"
 #include "app/StopGate.h"
+#include "base/Mutex.h"
 #include "base/Result.h"
 #include "export/InstallRoot.h"
 #include "export/RunEvents.h"
@@ -91,50 +91,71 @@ class RunRecord : public RunEvents {
   // reason: "it is not a regular file." for a path that names anything else (a pipe, a device,
   // a folder), else the system's, or the file system's for a link or another user's file there
   // (FileSystem::OpenForAppend).
-  Result<void> OpenLog(const std::string& path);
-  bool Logging() const { return log_ != nullptr; }
+  Result<void> OpenLog(const std::string& path) EXCLUDES(mutex_);
+  bool Logging() const EXCLUDES(mutex_) {
+    const MutexLock hold(mutex_);
+    return log_ != nullptr;
+  }
   // A line or the closing of the log failed, or the report could not be written.
-  bool LogFailed() const;
+  bool LogFailed() const EXCLUDES(mutex_);
   // Writes the report to `path` when the run finishes; the path is taken whole now, since the
   // run changes its current folder.
-  void ReportTo(const std::string& path);
+  void ReportTo(const std::string& path) EXCLUDES(mutex_);
   // The report stays out of the tree a run on `root` writes: just before it replaces its name,
   // where that lies is looked at again (RecordPathRefused), and a report that would land in the
   // tree is not written (an error of the run).
-  void KeepReportOutOf(const InstallRoot& root) { reportGuard_ = root; }
+  void KeepReportOutOf(const InstallRoot& root) EXCLUDES(mutex_) {
+    const MutexLock hold(mutex_);
+    reportGuard_ = root;
+  }
   // The run lists or checks the plan instead of installing: its end line sums up nothing.
-  void NotInstalling() { installing_ = false; }
+  void NotInstalling() EXCLUDES(mutex_) {
+    const MutexLock hold(mutex_);
+    installing_ = false;
+  }
   // What the report names as the install root, once it is known.
-  void SetRoot(const std::string& root) { root_ = root; }
+  void SetRoot(const std::string& root) EXCLUDES(mutex_) {
+    const MutexLock hold(mutex_);
+    root_ = root;
+  }
   // What the report says the run is, and who runs it where.
-  void SetFacts(RunFacts facts) { facts_ = std::move(facts); }
+  void SetFacts(RunFacts facts) EXCLUDES(mutex_) {
+    const MutexLock hold(mutex_);
+    facts_ = std::move(facts);
+  }
   // Writes the report now with the result "running", when one is asked for: the run has been
   // accepted and is about to start. A report that cannot be written is said once, logged, and
   // makes the run's exit code an error's; the end tries again.
-  void ReportRunning();
+  void ReportRunning() EXCLUDES(mutex_);
   // Who hears an installation's summary line (without the log's time and process id) when the
   // run finishes, whether or not a log is kept: the terminal shows it.
-  void SummaryTo(std::function<void(const std::string&)> hear) { summaryTo_ = std::move(hear); }
+  void SummaryTo(std::function<void(const std::string&)> hear) EXCLUDES(mutex_) {
+    const MutexLock hold(mutex_);
+    summaryTo_ = std::move(hear);
+  }
 
   // One line with the time and process id in front; nothing when no log is kept. Safe from
   // any thread.
-  void Note(const std::string& text);
+  void Note(const std::string& text) EXCLUDES(mutex_);
   // The command line was refused for `reason`: its line, and the reason the report gives.
-  void Refused(const std::string& reason);
+  void Refused(const std::string& reason) EXCLUDES(mutex_);
   // The run was refused before it wrote anything (its install root, log or report cannot be
   // used): the error's line, and the report's result "refused".
-  void RunRefused(const std::string& text);
+  void RunRefused(const std::string& text) EXCLUDES(mutex_);
   // The check of --verify: a line for each difference; the report and the end line give its
   // counts and lists.
-  void Verified(const TreeCheck& check);
+  void Verified(const TreeCheck& check) EXCLUDES(mutex_);
   // The end of a run: a line for each sheet that did not run, the summary line, and the report.
   // Returns the exit code the process ends with: `exitCode`, or an error's when the log or the
   // report failed; a run that succeeded but left files to be replaced at the next restart ends
   // with the restart's code (RestartExitCode).
-  int Finish(int exitCode);
+  int Finish(int exitCode) EXCLUDES(mutex_);
   // The code of a run that succeeded but needs a restart to put every file in place: 3010 (as
   // Windows Installer says it), or what /RESTARTEXITCODE= gives.
-  void RestartExitCode(int code) { restartExitCode_ = code; }
+  void RestartExitCode(int code) EXCLUDES(mutex_) {
+    const MutexLock hold(mutex_);
+    restartExitCode_ = code;
+  }
   // The end of a run stopped by `signal`: the stop, then as Finish with the exit status the
   // signal gives (128 + signal). Called from another thread holding the gate, while the run's
   // own thread waits; `finished` is what the picture sink had finished by then, so the file it
@@ -142,13 +163,13 @@ class RunRecord : public RunEvents {
   // the record for longer than the stop's patience (a log line or a report pending on a disk or
   // server that does not answer), nothing is written and the stop goes on without it: a stop
   // always ends the run.
-  void Stopped(int signal, const FinishedWrites& finished = {});
-  // How long Stopped waits for the record (10 s).
+  void Stopped(int signal, const FinishedWrites& finished = {}) EXCLUDES(mutex_);
+  // How long Stopped waits for the record (10 s). Set before the run's threads start.
   void StopPatience(std::chrono::milliseconds patience) { stopPatience_ = patience; }
 
-  std::size_t FilesWritten() const;
-  std::size_t FilesFailed() const;
-  std::size_t FilesAtRestart() const;
+  std::size_t FilesWritten() const EXCLUDES(mutex_);
+  std::size_t FilesFailed() const EXCLUDES(mutex_);
+  std::size_t FilesAtRestart() const EXCLUDES(mutex_);
 
   void FolderNotCreated(const std::string& path, const platform::Status& why, bool needed) override;
   void FileWritten(const PlannedWrite& write) override;
@@ -165,77 +186,79 @@ class RunRecord : public RunEvents {
   void ErrorShown(const std::string& text, const std::string& detail) override;
 
  private:
-  // Writes one line, reporting the first failure; `mutex_` held.
-  void WriteLine(const std::string& text);
-  // Closes the log, reporting a failure; `mutex_` held.
-  void CloseLog();
+  // Writes one line, reporting the first failure.
+  void WriteLine(const std::string& text) REQUIRES(mutex_);
+  // Closes the log, reporting a failure.
+  void CloseLog() REQUIRES(mutex_);
   // The log could not be written: said once; no more lines.
-  void LogWriteFailed(const platform::Status& why);
-  // The sheets' lines, the report and the summary line; `mutex_` held. Returns the exit code.
-  int FinishLocked(int exitCode);
-  SheetTally& Tally(const std::string& sheet);
+  void LogWriteFailed(const platform::Status& why) REQUIRES(mutex_);
+  // The sheets' lines, the report and the summary line. Returns the exit code.
+  int FinishLocked(int exitCode) REQUIRES(mutex_);
+  SheetTally& Tally(const std::string& sheet) REQUIRES(mutex_);
   // The sums over every sheet, as one tally.
-  SheetTally Totals() const;
-  std::string SummaryLine(int exitCode, double seconds) const;
+  SheetTally Totals() const REQUIRES(mutex_);
+  std::string SummaryLine(int exitCode, double seconds) const REQUIRES(mutex_);
   // The report's object; `running` for the one written as the run starts.
-  std::string ReportJson(int exitCode, bool running = false) const;
+  std::string ReportJson(int exitCode, bool running = false) const REQUIRES(mutex_);
   // The report's "result" and "error" for a run that ended with `exitCode`.
-  std::string ReportResult(int exitCode) const;
-  std::string ErrorText(int exitCode) const;
+  std::string ReportResult(int exitCode) const REQUIRES(mutex_);
+  std::string ErrorText(int exitCode) const REQUIRES(mutex_);
   // `path` as the log and the report show it: spelled as the file system holds it, except
   // while a stop ends the run from another thread (the run's own may still be using the file
   // system then), when it is shown as the run names it.
-  std::string Shown(const std::string& path) const;
+  std::string Shown(const std::string& path) const REQUIRES(mutex_);
   // Keeps `text` as the first reason the run did not succeed, unless one is kept already.
-  void FirstError(const std::string& text);
-  // Writes the report (`json`); a failure is said once, logged, and counted. `mutex_` held.
-  bool ReportWritten(const std::string& json);
-  platform::Status WriteReport(const std::string& json);
+  void FirstError(const std::string& text) REQUIRES(mutex_);
+  // Writes the report (`json`); a failure is said once, logged, and counted.
+  bool ReportWritten(const std::string& json) REQUIRES(mutex_);
+  platform::Status WriteReport(const std::string& json) REQUIRES(mutex_);
   // Writes the report when one is asked for; a report that cannot be written is said, logged
   // and makes the code of a run that `succeeded` an error's. Returns the code.
-  int ReportLocked(int exitCode, bool succeeded);
+  int ReportLocked(int exitCode, bool succeeded) REQUIRES(mutex_);
   // Gives each sheet that never ran the reason why; with `log`, a line for each.
-  void ExplainSheetsNotRun(bool log);
+  void ExplainSheetsNotRun(bool log) REQUIRES(mutex_);
 
   platform::FileSystem& files_;
   std::function<void(const std::string&)> complain_;
-  std::function<void(const std::string&)> summaryTo_;
   std::string version_;
-  // Timed, so that a stop can give up waiting for a record operation that hangs.
-  mutable std::timed_mutex mutex_;
-  std::chrono::milliseconds stopPatience_{10000};
-  std::unique_ptr<platform::File> log_;
-  std::string logPath_;
-  bool logFailed_ = false;
-  bool reportFailed_ = false;
-  std::optional<std::string> report_;
-  std::optional<InstallRoot> reportGuard_;
-  // The writes told as written or already right, to tell whether the sink's last one was.
-  std::size_t heard_ = 0;
-  std::string root_;
-  RunFacts facts_;
-  bool installing_ = true;
-  bool refused_ = false;
-  // The first reason the run did not succeed; empty while none.
-  std::string firstError_;
-  // The first files written (kWrittenFilesListed), as the run names them.
-  std::vector<std::string> writtenFiles_;
-  // The check of --verify, when one was made.
-  std::optional<TreeCheck> check_;
-  // A report that could not be written has been said already.
-  bool reportComplained_ = false;
-  // Paths are spelled from the disk (Shown); not while a stop ends the run.
-  bool spell_ = true;
-  int restartExitCode_ = kExitRestartNeeded;
   std::chrono::steady_clock::time_point start_;
   std::chrono::system_clock::time_point started_;
-  std::vector<SheetTally> sheets_;
-  std::vector<FailedFile> failures_;
-  std::vector<std::string> atRestartFiles_;  // full paths, in the order they were staged
+  // Timed, so that a stop can give up waiting for a record operation that hangs.
+  mutable TimedMutex mutex_;
+  // Read by a stop before it takes the mutex, so set before the run's threads start.
+  std::chrono::milliseconds stopPatience_{10000};
+  std::function<void(const std::string&)> summaryTo_ GUARDED_BY(mutex_);
+  std::unique_ptr<platform::File> log_ GUARDED_BY(mutex_);
+  std::string logPath_ GUARDED_BY(mutex_);
+  bool logFailed_ GUARDED_BY(mutex_) = false;
+  bool reportFailed_ GUARDED_BY(mutex_) = false;
+  std::optional<std::string> report_ GUARDED_BY(mutex_);
+  std::optional<InstallRoot> reportGuard_ GUARDED_BY(mutex_);
+  // The writes told as written or already right, to tell whether the sink's last one was.
+  std::size_t heard_ GUARDED_BY(mutex_) = 0;
+  std::string root_ GUARDED_BY(mutex_);
+  RunFacts facts_ GUARDED_BY(mutex_);
+  bool installing_ GUARDED_BY(mutex_) = true;
+  bool refused_ GUARDED_BY(mutex_) = false;
+  // The first reason the run did not succeed; empty while none.
+  std::string firstError_ GUARDED_BY(mutex_);
+  // The first files written (kWrittenFilesListed), as the run names them.
+  std::vector<std::string> writtenFiles_ GUARDED_BY(mutex_);
+  // The check of --verify, when one was made.
+  std::optional<TreeCheck> check_ GUARDED_BY(mutex_);
+  // A report that could not be written has been said already.
+  bool reportComplained_ GUARDED_BY(mutex_) = false;
+  // Paths are spelled from the disk (Shown); not while a stop ends the run.
+  bool spell_ GUARDED_BY(mutex_) = true;
+  int restartExitCode_ GUARDED_BY(mutex_) = kExitRestartNeeded;
+  std::vector<SheetTally> sheets_ GUARDED_BY(mutex_);
+  std::vector<FailedFile> failures_ GUARDED_BY(mutex_);
+  // Full paths, in the order they were staged.
+  std::vector<std::string> atRestartFiles_ GUARDED_BY(mutex_);
   // The first error that stopped the run before it could write (kept for the sheets' reason).
-  std::string stoppedBy_;
+  std::string stoppedBy_ GUARDED_BY(mutex_);
   // Why the run was stopped by a signal; empty when it was not.
-  std::string signalled_;
+  std::string signalled_ GUARDED_BY(mutex_);
 };
 
 // Whether a record of the run (`what`: "log file", "report") may be kept at `path` for a run

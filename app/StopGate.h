@@ -5,10 +5,10 @@
 #pragma once
 
 #include <cstddef>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "base/Mutex.h"
 #include "export/PictureSinks.h"
 
 namespace varnel {
@@ -31,9 +31,12 @@ struct FinishedWrites {
 
 class GatedSink : public PictureSink {
  public:
-  GatedSink(std::mutex& gate, PictureSink& next) : gate_(gate), next_(next) {}
-  WriteOutcome Write(const PlannedWrite& write, const forms::TGraphic& graphic) override {
-    const std::lock_guard<std::mutex> hold(gate_);
+  GatedSink(Mutex& gate, PictureSink& next) : gate_(gate), next_(next) {}
+  // The gate, so that whoever holds it is known to hold what this sink's rules name.
+  Mutex& Gate() const RETURN_CAPABILITY(gate_) { return gate_; }
+  WriteOutcome Write(const PlannedWrite& write, const forms::TGraphic& graphic) override
+      EXCLUDES(gate_) {
+    const MutexLock hold(gate_);
     const WriteOutcome outcome = next_.Write(write, graphic);
     if (outcome != WriteOutcome::kPending && outcome != WriteOutcome::kNotMade) {
       finished_.latest.clear();
@@ -44,44 +47,44 @@ class GatedSink : public PictureSink {
   void Coming(const std::vector<ComingWrite>& writes) override { next_.Coming(writes); }
   // The files' closes are collected holding the gate too: a file whose close failed is
   // deleted before a stop can end the process.
-  std::vector<FailedClose> Settle(bool wait) override {
-    const std::lock_guard<std::mutex> hold(gate_);
+  std::vector<FailedClose> Settle(bool wait) override EXCLUDES(gate_) {
+    const MutexLock hold(gate_);
     return next_.Settle(wait);
   }
-  std::vector<LandedWrite> Landed() override {
-    const std::lock_guard<std::mutex> hold(gate_);
+  std::vector<LandedWrite> Landed() override EXCLUDES(gate_) {
+    const MutexLock hold(gate_);
     std::vector<LandedWrite> landed = next_.Landed();
     if (!landed.empty()) finished_.latest.clear();
     for (const LandedWrite& one : landed)
       if (!one.error) Count(one.write, one.outcome);
     return landed;
   }
-  void Abandon() override {
-    const std::lock_guard<std::mutex> hold(gate_);
+  void Abandon() override EXCLUDES(gate_) {
+    const MutexLock hold(gate_);
     next_.Abandon();
   }
   // For a stop that holds the gate: the writes under way whose files are not in place are
   // given up, and those that are are counted; what was finished then.
-  const FinishedWrites& StopHolding() {
+  const FinishedWrites& StopHolding() REQUIRES(gate_) {
     next_.Abandon();
     for (const LandedWrite& one : next_.Landed())
       if (!one.error) Count(one.write, one.outcome);
     return finished_;
   }
-  // The files written so far (or found already right); read holding the gate.
-  std::size_t Written() const { return finished_.count; }
-  // What was finished so far; read holding the gate.
-  const FinishedWrites& Finished() const { return finished_; }
+  // The files written so far (or found already right).
+  std::size_t Written() const REQUIRES(gate_) { return finished_.count; }
+  // What was finished so far.
+  const FinishedWrites& Finished() const REQUIRES(gate_) { return finished_; }
 
  private:
-  void Count(const PlannedWrite& write, WriteOutcome outcome) {
+  void Count(const PlannedWrite& write, WriteOutcome outcome) REQUIRES(gate_) {
     ++finished_.count;
     finished_.latest.push_back({write.sheet, outcome});
   }
 
-  std::mutex& gate_;
+  Mutex& gate_;
   PictureSink& next_;
-  FinishedWrites finished_;
+  FinishedWrites finished_ GUARDED_BY(gate_);
 };
 
 }  // namespace varnel

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -195,29 +194,35 @@ class RootRun {
   // written, which a disk or server that does not answer can hold up), the signal ends the
   // process as it stands: the lock is given up already.
   void StopOnSignals() {
-    platform::StopOnSignals([this](int signal) {
-      if (ending_.exchange(true)) return;
-      gate_.lock();
-      // The files waiting to be put in place are given up (their temporary files deleted) and
-      // those in place counted; the files written so far are closed, and one whose close failed
-      // is told and removed.
-      const varnel::FinishedWrites finished =
-          gatedSink_ ? gatedSink_->StopHolding() : varnel::FinishedWrites{};
-      if (fileSink_)
-        for (const varnel::FailedClose& failed : fileSink_->Settle(/*wait=*/true))
-          record_.FileCloseFailed(failed.write, failed.why, failed.removed);
-      record_.Stopped(signal, finished);
-      lock_.lock.reset();
-    });
+    platform::StopOnSignals([this](int signal) { StopBySignal(signal); });
+  }
+
+  // On the signal thread. The gate is taken and never given back: the process ends holding it.
+  // The analysis cannot follow that, nor that the sink's gate is this one (it knows the sink's
+  // by its own name), so it is not made here.
+  void StopBySignal(int signal) NO_THREAD_SAFETY_ANALYSIS {
+    if (ending_.exchange(true)) return;
+    gate_.Lock();
+    // The files waiting to be put in place are given up (their temporary files deleted) and
+    // those in place counted; the files written so far are closed, and one whose close failed
+    // is told and removed.
+    const varnel::FinishedWrites finished =
+        gatedSink_ ? gatedSink_->StopHolding() : varnel::FinishedWrites{};
+    if (fileSink_)
+      for (const varnel::FailedClose& failed : fileSink_->Settle(/*wait=*/true))
+        record_.FileCloseFailed(failed.write, failed.why, failed.removed);
+    record_.Stopped(signal, finished);
+    lock_.lock.reset();
   }
 
   // Ends the run with `code`: the lock given up (its file deleted), then the record's end (the
   // log's last lines, the report, the summary line), then the process. A stop that came first
-  // ends the process itself; the signal thread may still use what the run holds.
-  [[noreturn]] void Finish(int code) {
+  // ends the process itself; the signal thread may still use what the run holds. The gate is
+  // taken and never given back, which the analysis cannot follow, so it is not made here.
+  [[noreturn]] void Finish(int code) NO_THREAD_SAFETY_ANALYSIS {
     if (ending_.exchange(true))
       for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
-    gate_.lock();
+    gate_.Lock();
     lock_.lock.reset();
     platform::ExitProcess(record_.Finish(code));
   }
@@ -348,7 +353,7 @@ class RootRun {
   // the lock to give up. The exit code of a run that cannot have the lock.
   std::optional<int> LockRoot(const varnel::InstallRoot& root) {
     WaitWhileHeld([&] {
-      const std::lock_guard<std::mutex> hold(gate_);
+      const varnel::MutexLock hold(gate_);
       lock_ = platform::LockInstallRoot(root.Folder());
       return lock_.outcome == platform::RootLock::Outcome::kHeld;
     });
@@ -372,7 +377,7 @@ class RootRun {
   // the process ends.
   int Install(const varnel::InstallRoot& root) {
     {
-      const std::lock_guard<std::mutex> hold(gate_);
+      const varnel::MutexLock hold(gate_);
       fileSink_.emplace(*files_, options_.repair, inUse_ ? &*inUse_ : nullptr, options_.keepGoing);
       gatedSink_.emplace(gate_, *fileSink_);
     }
@@ -388,8 +393,10 @@ class RootRun {
   std::unique_ptr<platform::FileSystem> files_;
   varnel::RunRecord record_;
   // Held by whoever ends the process (never given back): the run's end, or a stop signal once
-  // the picture in hand is written. Each picture is written holding it.
-  std::mutex gate_;
+  // the picture in hand is written. Each picture is written holding it (the sink's rules name
+  // it). The lock and the sinks below are set holding it, so that a stop finds them whole, and
+  // only by the run's own thread, which reads them without it.
+  varnel::Mutex gate_;
   platform::RootLock lock_;
   std::optional<varnel::FilesInUse> inUse_;
   std::optional<varnel::FileSink> fileSink_;

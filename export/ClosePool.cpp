@@ -37,7 +37,7 @@ ClosePool::ClosePool(std::size_t threads, std::size_t mostOpen, std::size_t batc
 
 ClosePool::~ClosePool() {
   {
-    const std::lock_guard<std::mutex> hold(mutex_);
+    const MutexLock hold(mutex_);
     ending_ = true;
   }
   work_.notify_all();
@@ -45,7 +45,7 @@ ClosePool::~ClosePool() {
 }
 
 std::size_t ClosePool::Close(std::unique_ptr<platform::File> file) {
-  std::unique_lock<std::mutex> hold(mutex_);
+  MutexLock hold(mutex_);
   if (!started_) {
     started_ = true;
     // As many threads as can be started: one that cannot (no memory for its stack) is done
@@ -60,10 +60,10 @@ std::size_t ClosePool::Close(std::unique_ptr<platform::File> file) {
   if (threads_.empty()) {
     // No thread at all: the file is closed here, now.
     const std::size_t ticket = ++handed_;
-    hold.unlock();
+    hold.Unlock();
     platform::Status status = file->Close();
     file.reset();
-    hold.lock();
+    hold.Lock();
     if (!status.ok()) {
       failed_.push_back({ticket, std::move(status)});
       failedCount_.store(failed_.size(), std::memory_order_release);
@@ -74,7 +74,7 @@ std::size_t ClosePool::Close(std::unique_ptr<platform::File> file) {
   if (handed_ - closed_ >= mostOpen_) {
     ++waiting_;
     if (!queue_.empty()) work_.notify_all();
-    room_.wait(hold, [this] { return handed_ - closed_ < mostOpen_; });
+    while (handed_ - closed_ >= mostOpen_) mutex_.Wait(room_);
     --waiting_;
   }
   const std::size_t ticket = ++handed_;
@@ -83,14 +83,14 @@ std::size_t ClosePool::Close(std::unique_ptr<platform::File> file) {
   // again: another one is woken only while none is, or while closes are slow.
   const bool fast = fastCloses_.load(std::memory_order_relaxed);
   const bool wake = queue_.size() % (fast ? fastBatch_ : batch_) == 0 && (!fast || working_ == 0);
-  hold.unlock();
+  hold.Unlock();
   if (wake) work_.notify_one();
   return ticket;
 }
 
 std::vector<ClosePool::Failed> ClosePool::TakeFailures(bool wait) {
   if (!wait && failedCount_.load(std::memory_order_acquire) == 0) return {};
-  std::unique_lock<std::mutex> hold(mutex_);
+  MutexLock hold(mutex_);
   if (wait && closed_ != handed_) {
     ++waiting_;
     // Only files still queued need a thread woken; those in the threads' hands are being
@@ -99,7 +99,7 @@ std::vector<ClosePool::Failed> ClosePool::TakeFailures(bool wait) {
       work_.notify_all();
     else if (!queue_.empty() && working_ == 0)
       work_.notify_one();
-    done_.wait(hold, [this] { return closed_ == handed_; });
+    while (closed_ != handed_) mutex_.Wait(done_);
     --waiting_;
   }
   std::vector<Failed> taken;
@@ -114,11 +114,10 @@ void ClosePool::Work() {
   const std::size_t take = batch_ / 2 == 0 ? 1 : batch_ / 2;
   std::vector<std::pair<std::size_t, std::unique_ptr<platform::File>>> taken;
   std::vector<Failed> failed;
-  std::unique_lock<std::mutex> hold(mutex_);
+  MutexLock hold(mutex_);
   for (;;) {
-    work_.wait(hold, [this] {
-      return ending_ || queue_.size() >= batch_ || (!queue_.empty() && waiting_ > 0);
-    });
+    while (!(ending_ || queue_.size() >= batch_ || (!queue_.empty() && waiting_ > 0)))
+      mutex_.Wait(work_);
     // At the end the queue is still emptied: every file handed over is closed.
     if (queue_.empty()) return;
     ++working_;
@@ -127,7 +126,7 @@ void ClosePool::Work() {
         taken.push_back(std::move(queue_.front()));
         queue_.pop_front();
       }
-      hold.unlock();
+      hold.Unlock();
       const auto start = std::chrono::steady_clock::now();
       for (auto& [ticket, file] : taken) {
         if (platform::Status status = file->Close(); !status.ok())
@@ -137,7 +136,7 @@ void ClosePool::Work() {
       // What these closes took decides how soon the next ones wake a thread.
       fastCloses_.store(std::chrono::steady_clock::now() - start < kFastClose * taken.size(),
                         std::memory_order_relaxed);
-      hold.lock();
+      hold.Lock();
       for (Failed& one : failed) failed_.push_back(std::move(one));
       failedCount_.store(failed_.size(), std::memory_order_release);
       closed_ += taken.size();

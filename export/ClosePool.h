@@ -23,11 +23,11 @@
 #include <cstddef>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "base/Mutex.h"
 #include "platform/FileSystem.h"
 
 namespace varnel {
@@ -55,33 +55,34 @@ class ClosePool {
   // Hands `file` over to be closed on one of the pool's threads, waiting while the pool holds
   // as many files as it may. Returns the ticket a failure will carry (1, 2, ... in the order
   // handed over).
-  std::size_t Close(std::unique_ptr<platform::File> file);
+  std::size_t Close(std::unique_ptr<platform::File> file) EXCLUDES(mutex_);
   // The closes that failed since the last call; with `wait`, once every file handed over so far
   // has been closed.
-  std::vector<Failed> TakeFailures(bool wait);
+  std::vector<Failed> TakeFailures(bool wait) EXCLUDES(mutex_);
 
  private:
-  void Work();
+  void Work() EXCLUDES(mutex_);
 
   const std::size_t threadCount_;
   const std::size_t mostOpen_;
   const std::size_t batch_;
   const std::size_t fastBatch_;  // the batch while closes are fast
-  std::mutex mutex_;
+  Mutex mutex_;
   std::condition_variable work_;  // a batch queued, someone waits, or the pool ends
   std::condition_variable room_;  // a file closed while the pool was full
   std::condition_variable done_;  // the last file handed over closed
-  std::deque<std::pair<std::size_t, std::unique_ptr<platform::File>>> queue_;
-  std::vector<Failed> failed_;
-  std::atomic<std::size_t> failedCount_{0};  // failed_.size(), read without the mutex
-  std::atomic<bool> fastCloses_{false};      // the latest closes were fast
-  std::size_t handed_ = 0;                   // files handed over
-  std::size_t closed_ = 0;                   // closes finished
-  std::size_t waiting_ = 0;                  // callers waiting for room or for the closes
-  std::size_t working_ = 0;                  // threads awake, taking files from the queue
-  bool ending_ = false;
-  bool started_ = false;  // the threads were started, as many as could be
-  std::vector<std::thread> threads_;
+  std::deque<std::pair<std::size_t, std::unique_ptr<platform::File>>> queue_ GUARDED_BY(mutex_);
+  std::vector<Failed> failed_ GUARDED_BY(mutex_);
+  std::atomic<std::size_t> failedCount_{0};     // failed_.size(), read without the mutex
+  std::atomic<bool> fastCloses_{false};         // the latest closes were fast
+  std::size_t handed_ GUARDED_BY(mutex_) = 0;   // files handed over
+  std::size_t closed_ GUARDED_BY(mutex_) = 0;   // closes finished
+  std::size_t waiting_ GUARDED_BY(mutex_) = 0;  // callers waiting for room or for the closes
+  std::size_t working_ GUARDED_BY(mutex_) = 0;  // threads awake, taking files from the queue
+  bool ending_ GUARDED_BY(mutex_) = false;
+  bool started_ GUARDED_BY(mutex_) = false;  // the threads were started, as many as could be
+  // Started holding the mutex; joined by the destructor, once the threads were told to end.
+  std::vector<std::thread> threads_ GUARDED_BY(mutex_);
 };
 
 }  // namespace varnel

@@ -30,7 +30,7 @@ class PrepareAhead::Spares {
   // A buffer of `size` bytes: the smallest kept one that holds them, or a new one.
   std::unique_ptr<Buffer> Take(std::size_t size) {
     {
-      const std::lock_guard<std::mutex> hold(mutex_);
+      const MutexLock hold(mutex_);
       auto best = kept_.end();
       for (auto it = kept_.begin(); it != kept_.end(); ++it)
         if ((*it)->Capacity() >= size &&
@@ -53,7 +53,7 @@ class PrepareAhead::Spares {
 
   void Give(Buffer* buffer) {
     std::unique_ptr<Buffer> given(buffer);
-    const std::lock_guard<std::mutex> hold(mutex_);
+    const MutexLock hold(mutex_);
     if (given->Capacity() > kMostBytes) return;
     bytes_ += given->Capacity();
     kept_.push_back(std::move(given));
@@ -64,9 +64,9 @@ class PrepareAhead::Spares {
   }
 
  private:
-  std::mutex mutex_;
-  std::deque<std::unique_ptr<Buffer>> kept_;
-  std::size_t bytes_ = 0;
+  Mutex mutex_;
+  std::deque<std::unique_ptr<Buffer>> kept_ GUARDED_BY(mutex_);
+  std::size_t bytes_ GUARDED_BY(mutex_) = 0;
 };
 
 PrepareAhead::PrepareAhead(Prepare prepare)
@@ -75,7 +75,7 @@ PrepareAhead::PrepareAhead(Prepare prepare)
 void PrepareAhead::Start(const std::vector<ComingWrite>& coming, Check check,
                          std::size_t checkers) {
   Stop();
-  std::unique_lock lock(mutex_);
+  const MutexLock lock(mutex_);
   check_ = std::move(check);
   for (const ComingWrite& write : coming)
     if (check_ || write.graphic.Packed()) coming_.push_back(write);
@@ -107,17 +107,18 @@ void PrepareAhead::Start(const std::vector<ComingWrite>& coming, Check check,
 }
 
 void PrepareAhead::Stop() {
-  std::unique_lock lock(mutex_);
-  StopLocked(lock);
+  const MutexLock lock(mutex_);
+  StopLocked();
 }
 
-void PrepareAhead::StopLocked(std::unique_lock<std::mutex>& lock) {
+void PrepareAhead::StopLocked() {
   stop_ = true;
   changed_.notify_all();
   if (!workers_.empty()) {
-    lock.unlock();
-    for (std::thread& worker : workers_) worker.join();
-    lock.lock();
+    {
+      const MutexUnlock unlocked(mutex_);
+      for (std::thread& worker : workers_) worker.join();
+    }
     workers_.clear();
   }
   kept_.clear();
@@ -130,15 +131,14 @@ void PrepareAhead::StopLocked(std::unique_lock<std::mutex>& lock) {
   claimed_ = taken_ = bytesAhead_ = 0;
 }
 
-PrepareAhead::Prepared PrepareAhead::PrepareUnlocked(std::size_t index,
-                                                     std::unique_lock<std::mutex>& lock) {
+PrepareAhead::Prepared PrepareAhead::PrepareUnlocked(std::size_t index) {
   const forms::TGraphic& graphic = coming_[index].graphic;
   const std::uint8_t* const key = graphic.packedRows.data();
   auto known = kept_.find(key);
   // Another thread is preparing this picture: its file is waited for rather than made twice.
   while (known != kept_.end() && !known->second.file && !stop_) {
     ++preparersWaiting_;
-    changed_.wait(lock);
+    mutex_.Wait(changed_);
     --preparersWaiting_;
     known = kept_.find(key);
   }
@@ -157,22 +157,23 @@ PrepareAhead::Prepared PrepareAhead::PrepareUnlocked(std::size_t index,
   const bool marked = known == kept_.end();
   if (marked) kept_.emplace(key, Kept{graphic, nullptr});
   Prepared file;
-  lock.unlock();
-  try {
-    // Once the last write of the picture lets it go, the buffer serves a later picture.
-    std::shared_ptr<Buffer> made(spares_->Take(graphic.FileSize()).release(),
-                                 [spares = spares_](Buffer* given) { spares->Give(given); });
-    if (prepare_ != nullptr) {
-      prepare_(graphic, made->Bytes());
-    } else {
-      std::copy(graphic.bytes.begin(), graphic.bytes.end(), made->Bytes().begin());
-      forms::UnpackRows(graphic, made->Bytes().subspan(graphic.bytes.size()));
+  {
+    const MutexUnlock unlocked(mutex_);
+    try {
+      // Once the last write of the picture lets it go, the buffer serves a later picture.
+      std::shared_ptr<Buffer> made(spares_->Take(graphic.FileSize()).release(),
+                                   [spares = spares_](Buffer* given) { spares->Give(given); });
+      if (prepare_ != nullptr) {
+        prepare_(graphic, made->Bytes());
+      } else {
+        std::copy(graphic.bytes.begin(), graphic.bytes.end(), made->Bytes().begin());
+        forms::UnpackRows(graphic, made->Bytes().subspan(graphic.bytes.size()));
+      }
+      file = std::move(made);
+    } catch (const std::exception&) {
+      // Left null: the writer prepares it again and reports the error where it belongs.
     }
-    file = std::move(made);
-  } catch (const std::exception&) {
-    // Left null: the writer prepares it again and reports the error where it belongs.
   }
-  lock.lock();
   if (marked) {
     // A stop clears the marks only once the threads have ended, so the mark is still there.
     const auto mark = kept_.find(key);
@@ -196,7 +197,7 @@ bool PrepareAhead::MayBegin() const {
          bytesAhead_ + coming_[claimed_].graphic.FileSize() <= kBytesAhead;
 }
 
-void PrepareAhead::PrepareNext(std::unique_lock<std::mutex>& lock, std::size_t lane) {
+void PrepareAhead::PrepareNext(std::size_t lane) {
   const std::size_t index = claimed_++;
   state_[index] = State::kBusy;
   // The order stays as it is while anyone prepares: a stop clears it only once the threads
@@ -206,17 +207,16 @@ void PrepareAhead::PrepareNext(std::unique_lock<std::mutex>& lock, std::size_t l
   Taken given;
   given.given = true;
   if (check_) {
-    lock.unlock();
+    const MutexUnlock unlocked(mutex_);
     try {
-      given.verdict = check_(write, lane);
+      given.verdict = CheckUnlocked(write, lane);
     } catch (const std::exception&) {
       given.given = false;  // the writer meets the error itself
     }
-    lock.lock();
   }
   // A file already right is not written, so it is not prepared either.
   if (given.given && given.verdict != Verdict::kRight && write.graphic.Packed()) {
-    given.file = PrepareUnlocked(index, lock);
+    given.file = PrepareUnlocked(index);
     given.given = given.file != nullptr;
   }
   // A stop meanwhile is clearing everything once the threads end; only a thread can be here
@@ -227,27 +227,27 @@ void PrepareAhead::PrepareNext(std::unique_lock<std::mutex>& lock, std::size_t l
 }
 
 void PrepareAhead::Work(std::size_t lane) {
-  std::unique_lock lock(mutex_);
+  const MutexLock lock(mutex_);
   while (true) {
     if (!stop_ && claimed_ < coming_.size() && !MayBegin()) {
       ++workersWaiting_;
-      changed_.wait(lock, [this] { return stop_ || claimed_ == coming_.size() || MayBegin(); });
+      while (!(stop_ || claimed_ == coming_.size() || MayBegin())) mutex_.Wait(changed_);
       --workersWaiting_;
     }
     if (stop_ || claimed_ == coming_.size()) return;
-    PrepareNext(lock, lane);
+    PrepareNext(lane);
     if (stop_) return;
     if (writerWaits_) changed_.notify_all();
   }
 }
 
 PrepareAhead::Taken PrepareAhead::Take(const forms::TGraphic& graphic, const std::string& path) {
-  std::unique_lock lock(mutex_);
+  const MutexLock lock(mutex_);
   if (!check_ && !graphic.Packed()) return {};
   if (taken_ >= coming_.size() || !Same(coming_[taken_].graphic, graphic) ||
       coming_[taken_].path != path) {
     // Out of the expected order: no guessing, the rest is prepared by the writer.
-    StopLocked(lock);
+    StopLocked();
     return {};
   }
   const std::size_t index = taken_;
@@ -255,10 +255,10 @@ PrepareAhead::Taken PrepareAhead::Take(const forms::TGraphic& graphic, const std
     if (state_[index] == State::kOpen || MayBegin()) {
       // Nobody has begun this one, or a thread is on it: preparing the next one here
       // rather than waiting.
-      PrepareNext(lock, kWriterLane);
+      PrepareNext(kWriterLane);
     } else {
       writerWaits_ = true;
-      changed_.wait(lock, [&] { return state_[index] == State::kDone || MayBegin(); });
+      while (!(state_[index] == State::kDone || MayBegin())) mutex_.Wait(changed_);
       writerWaits_ = false;
     }
   }
@@ -267,7 +267,7 @@ PrepareAhead::Taken PrepareAhead::Take(const forms::TGraphic& graphic, const std
   ++taken_;
   // A waiting worker is woken when half the pictures ahead are free, not for every one taken.
   if (workersWaiting_ != 0 && claimed_ - taken_ <= kPicturesAhead / 2) changed_.notify_all();
-  if (!given.given) StopLocked(lock);
+  if (!given.given) StopLocked();
   return given;
 }
 

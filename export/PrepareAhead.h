@@ -22,13 +22,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <span>
 #include <string>
 #include <thread>
 #include <unordered_map>
 #include <vector>
 
+#include "base/Mutex.h"
 #include "store/Picture.h"
 
 namespace varnel {
@@ -68,9 +68,9 @@ class PrepareAhead {
   // already right; ends an earlier start. Threads that cannot be started are done without:
   // the writer prepares and checks what no thread takes.
   void Start(const std::vector<ComingWrite>& coming, Check check = nullptr,
-             std::size_t checkers = 1);
+             std::size_t checkers = 1) EXCLUDES(mutex_);
   // Ends the preparing and drops whatever was prepared and not taken.
-  void Stop();
+  void Stop() EXCLUDES(mutex_);
 
   // A prepared file, shared by the writes of one picture into further folders. Not zeroed
   // first: preparing writes every byte. Its memory is used again for a later picture once the
@@ -109,21 +109,29 @@ class PrepareAhead {
   // is not the next one, or when preparing it failed: then the caller prepares and checks it
   // itself (and meets the error itself), and nothing more is prepared ahead. Nor for a picture
   // that is not packed when there is no check (nothing to prepare; the order goes on).
-  Taken Take(const forms::TGraphic& graphic, const std::string& path);
+  Taken Take(const forms::TGraphic& graphic, const std::string& path) EXCLUDES(mutex_);
 
  private:
-  void Work(std::size_t lane);
-  void StopLocked(std::unique_lock<std::mutex>& lock);
+  void Work(std::size_t lane) EXCLUDES(mutex_);
+  // Ends the threads (the mutex let go while they end) and clears the order.
+  void StopLocked() REQUIRES(mutex_);
   // Whether one more picture may be begun ahead of the writer.
-  bool MayBegin() const;
+  bool MayBegin() const REQUIRES(mutex_);
   // Begins write `claimed_`, prepares (and checks) it in `lane` with the lock let go
   // meanwhile, and keeps what it gave.
-  void PrepareNext(std::unique_lock<std::mutex>& lock, std::size_t lane);
+  void PrepareNext(std::size_t lane) REQUIRES(mutex_);
   // The file of write `index`'s picture: the one kept for it, or the one another thread is
   // preparing (waited for), or prepared now with the lock let go meanwhile; null when preparing
   // failed. Kept for the picture's next write in the order, when there is one and the bound
   // allows.
-  Prepared PrepareUnlocked(std::size_t index, std::unique_lock<std::mutex>& lock);
+  Prepared PrepareUnlocked(std::size_t index) REQUIRES(mutex_);
+  // Runs the check, with the mutex let go. The check is set before the threads start and
+  // cleared only once they have ended, so it stays as it is while any thread prepares; that
+  // rule is not one the analysis can follow.
+  Verdict CheckUnlocked(const ComingWrite& write,
+                        std::size_t lane) const NO_THREAD_SAFETY_ANALYSIS {
+    return check_(write, lane);
+  }
 
   // At most this many pictures, or this many bytes beyond the first, are begun ahead of the
   // writer, by all the threads together.
@@ -132,19 +140,22 @@ class PrepareAhead {
 
   const Prepare prepare_;
   const std::shared_ptr<Spares> spares_;
-  std::mutex mutex_;
+  Mutex mutex_;
   std::condition_variable changed_;
-  Check check_;
-  std::vector<ComingWrite> coming_;  // the writes of packed pictures (with a check, all), in order
+  Check check_ GUARDED_BY(mutex_);
+  // The writes of packed pictures (with a check, all), in order.
+  std::vector<ComingWrite> coming_ GUARDED_BY(mutex_);
   // What each write was given once prepared, until the writer takes it.
   enum class State : std::uint8_t { kOpen, kBusy, kDone };
-  std::vector<State> state_;
-  std::vector<Taken> given_;
-  std::size_t claimed_ = 0;     // the pictures before it are begun, by a thread or the writer
-  std::size_t taken_ = 0;       // how many the writer has taken
-  std::size_t bytesAhead_ = 0;  // the file bytes of the pictures begun and not taken
+  std::vector<State> state_ GUARDED_BY(mutex_);
+  std::vector<Taken> given_ GUARDED_BY(mutex_);
+  // The pictures before it are begun, by a thread or the writer.
+  std::size_t claimed_ GUARDED_BY(mutex_) = 0;
+  std::size_t taken_ GUARDED_BY(mutex_) = 0;  // how many the writer has taken
+  // The file bytes of the pictures begun and not taken.
+  std::size_t bytesAhead_ GUARDED_BY(mutex_) = 0;
   // For each write, how many writes of its picture there are from it on, itself included.
-  std::vector<std::size_t> usesLeft_;
+  std::vector<std::size_t> usesLeft_ GUARDED_BY(mutex_);
   // The pictures being prepared (file still null) and those prepared and kept for their later
   // writes, by their packed rows (the store keeps each picture once). A kept file stays until
   // the preparing of each of those writes has taken it (they may take it in any order, on any
@@ -155,14 +166,16 @@ class PrepareAhead {
     std::size_t usesLeft = 0;  // the writes still to take it
   };
   static constexpr std::size_t kKeptBytes = 1u << 20;
-  std::unordered_map<const std::uint8_t*, Kept> kept_;
-  std::size_t keptBytes_ = 0;
-  std::size_t preparersWaiting_ = 0;  // threads waiting for a picture another one prepares
-  bool stop_ = false;
+  std::unordered_map<const std::uint8_t*, Kept> kept_ GUARDED_BY(mutex_);
+  std::size_t keptBytes_ GUARDED_BY(mutex_) = 0;
+  // Threads waiting for a picture another one prepares.
+  std::size_t preparersWaiting_ GUARDED_BY(mutex_) = 0;
+  bool stop_ GUARDED_BY(mutex_) = false;
   // Who sleeps on `changed_`: each side wakes the other only then, saving a system call a
   // picture.
-  std::size_t workersWaiting_ = 0;
-  bool writerWaits_ = false;
+  std::size_t workersWaiting_ GUARDED_BY(mutex_) = 0;
+  bool writerWaits_ GUARDED_BY(mutex_) = false;
+  // Started and ended only on the writer's thread (Start, Stop, Take), never by the threads.
   std::vector<std::thread> workers_;
 };
 

@@ -20,7 +20,7 @@ StoresAhead::StoresAhead(std::vector<std::string> names, Loader load)
 
 StoresAhead::~StoresAhead() {
   {
-    const std::lock_guard<std::mutex> hold(mutex_);
+    const MutexLock hold(mutex_);
     stop_ = true;
   }
   changed_.notify_all();
@@ -28,14 +28,14 @@ StoresAhead::~StoresAhead() {
 }
 
 void StoresAhead::Work() {
-  std::unique_lock<std::mutex> hold(mutex_);
+  MutexLock hold(mutex_);
   for (;;) {
     // The store before is taken (or there is none): the next one is begun.
-    changed_.wait(hold, [this] { return stop_ || next_ >= names_.size() || !begun_; });
+    while (!(stop_ || next_ >= names_.size() || !begun_)) mutex_.Wait(changed_);
     if (stop_ || next_ >= names_.size()) return;
     begun_ = true;
     const std::string name = names_[next_];
-    hold.unlock();
+    hold.Unlock();
     std::optional<PictureStore> store;
     std::exception_ptr error;
     try {
@@ -43,7 +43,7 @@ void StoresAhead::Work() {
     } catch (...) {
       error = std::current_exception();
     }
-    hold.lock();
+    hold.Lock();
     store_ = std::move(store);
     error_ = error;
     ready_ = true;
@@ -52,16 +52,16 @@ void StoresAhead::Work() {
 }
 
 PictureStore StoresAhead::Take(std::string_view name) {
-  std::unique_lock<std::mutex> hold(mutex_);
+  MutexLock hold(mutex_);
   if (stop_ || next_ >= names_.size() || !platform::EqualsIgnoreAsciiCase(names_[next_], name)) {
     // Not what was expected: no guessing, this one and the rest are loaded when asked for.
     stop_ = true;
     changed_.notify_all();
-    hold.unlock();
+    hold.Unlock();
     return load_(name);
   }
   // Take comes only after the thread has begun the store or will begin it now.
-  changed_.wait(hold, [this] { return ready_; });
+  while (!ready_) mutex_.Wait(changed_);
   std::optional<PictureStore> store = std::move(store_);
   const std::exception_ptr error = error_;
   store_.reset();
@@ -71,13 +71,13 @@ PictureStore StoresAhead::Take(std::string_view name) {
   ++next_;
   ++takenAhead_;
   changed_.notify_all();
-  hold.unlock();
+  hold.Unlock();
   if (error) std::rethrow_exception(error);
   return std::move(*store);
 }
 
 std::size_t StoresAhead::TakenAhead() const {
-  const std::lock_guard<std::mutex> hold(mutex_);
+  const MutexLock hold(mutex_);
   return takenAhead_;
 }
 

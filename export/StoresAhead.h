@@ -16,13 +16,13 @@
 #include <cstddef>
 #include <exception>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "base/Mutex.h"
 #include "store/PictureStore.h"
 
 namespace varnel {
@@ -43,25 +43,25 @@ class StoresAhead {
   // The store of `name`: when it is the next of the order, the one loaded ahead (waited for
   // while it loads), after which the next one is begun; otherwise loaded here. Raises its load
   // error.
-  PictureStore Take(std::string_view name);
+  PictureStore Take(std::string_view name) EXCLUDES(mutex_);
 
   // How many stores Take handed over from loading ahead.
-  std::size_t TakenAhead() const;
+  std::size_t TakenAhead() const EXCLUDES(mutex_);
 
  private:
-  void Work();
+  void Work() EXCLUDES(mutex_);
 
   const std::vector<std::string> names_;
   const Loader load_;
-  mutable std::mutex mutex_;
+  mutable Mutex mutex_;
   std::condition_variable changed_;
-  std::size_t next_ = 0;  // the index of the store Take expects next
-  bool begun_ = false;    // the thread has begun loading names_[next_]
-  bool ready_ = false;    // it has ended: store_ or error_ holds the outcome
-  bool stop_ = false;     // no more loading ahead
-  std::optional<PictureStore> store_;
-  std::exception_ptr error_;
-  std::size_t takenAhead_ = 0;
+  std::size_t next_ GUARDED_BY(mutex_) = 0;  // the index of the store Take expects next
+  bool begun_ GUARDED_BY(mutex_) = false;    // the thread has begun loading names_[next_]
+  bool ready_ GUARDED_BY(mutex_) = false;    // it has ended: store_ or error_ holds the outcome
+  bool stop_ GUARDED_BY(mutex_) = false;     // no more loading ahead
+  std::optional<PictureStore> store_ GUARDED_BY(mutex_);
+  std::exception_ptr error_ GUARDED_BY(mutex_);
+  std::size_t takenAhead_ GUARDED_BY(mutex_) = 0;
   std::thread worker_;
 };
 

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <functional>
 #include <future>
-#include <mutex>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -41,15 +40,15 @@ using testing_support::WriteText;
 // A stop waits for the picture in hand: each is written holding the gate, which a failed write
 // gives back too; only the pictures written are counted.
 TEST(StopGate, EachPictureIsWrittenHoldingTheGate) {
-  std::mutex gate;
+  Mutex gate;
   struct Probe : PictureSink {
-    std::mutex& gate;
-    explicit Probe(std::mutex& g) : gate(g) {}
+    Mutex& gate;
+    explicit Probe(Mutex& g) : gate(g) {}
     std::vector<bool> held;  // for each write: another thread found the gate taken
     WriteOutcome Write(const PlannedWrite&, const forms::TGraphic&) override {
       held.push_back(!std::async(std::launch::async, [this] {
-                        const bool got = gate.try_lock();
-                        if (got) gate.unlock();
+                        const bool got = gate.TryLock();
+                        if (got) gate.Unlock();
                         return got;
                       }).get());
       if (held.size() == 2) throw std::runtime_error("disk full");
@@ -62,9 +61,13 @@ TEST(StopGate, EachPictureIsWrittenHoldingTheGate) {
   EXPECT_THROW(sink.Write(PlannedWrite{}, graphic), std::runtime_error);
   sink.Write(PlannedWrite{}, graphic);
   EXPECT_EQ(probe.held, (std::vector<bool>{true, true, true}));
-  EXPECT_EQ(sink.Written(), 2u);
-  EXPECT_TRUE(gate.try_lock());
-  gate.unlock();
+  {
+    const MutexLock hold(sink.Gate());
+    EXPECT_EQ(sink.Written(), 2u);
+  }
+  const bool free = gate.TryLock();
+  EXPECT_TRUE(free);
+  if (free) gate.Unlock();
 }
 
 // A stop lets the file in hand finish, and counts it: the sheet tells of a write only after the
@@ -93,7 +96,7 @@ TEST(StopGate, AStopCountsTheFileItLetFinish) {
     platform::PosixFileSystem files{{{'d', tmp.path().string()}}};
     RunRecord record(files);
     ASSERT_TRUE(record.OpenLog("d:\\run.log").ok());
-    std::mutex gate;
+    Mutex gate;
     struct InHand : PictureSink {
       WriteOutcome outcome = WriteOutcome::kWritten;
       std::promise<void> entered;
@@ -125,7 +128,7 @@ TEST(StopGate, AStopCountsTheFileItLetFinish) {
       tell();
     });
     const auto stop = [&] {
-      const std::lock_guard<std::mutex> hold(gate);
+      const MutexLock hold(sink.Gate());
       record.Stopped(15, sink.Finished());
     };
     inHand.entered.get_future().wait();
