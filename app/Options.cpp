@@ -31,10 +31,10 @@ constexpr OptionSpec kOptions[] = {
      .spellings = {"--keep-going"},
      .sets = Sets::kKeepGoing,
      .help = "a file that cannot be written is counted failed and the run\n"
-             "goes on with the next one; every sheet runs; one error box per\n"
-             "sheet, at its end. On Windows a file another program holds open\n"
-             "is tried again for a moment, then (as an administrator) replaced\n"
-             "at the next restart"},
+             "goes on with the next one; every sheet runs; at most one error\n"
+             "box per sheet, once its files are written. On Windows a file\n"
+             "another program holds open is tried again for a moment, then\n"
+             "(as an administrator) replaced at the next restart"},
     {.name = "--root",
      .placeholder = "FOLDER",
      .spellings = {"--root"},

@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
-"""Checks the documents against each other and against the program.
+"""Checks the documents' links against each other.
 
-1. Every relative link `[text](path)` or `[text](path#anchor)` in the repository's Markdown
-   files leads to a file that exists, and an anchor to a heading of that file (headings turned
-   into anchors as GitHub does: lower case, punctuation dropped, spaces as hyphens).
-2. Every option of the program's --help text (app/Options.cpp, HelpText) has a row in the
-   options table of docs/administration.md, and every installer-template switch the help
-   text names is in that document's "Options" section.
+Every relative link `[text](path)` or `[text](path#anchor)` in the repository's Markdown files
+leads to a file that exists, and an anchor to a heading of that file (headings turned into
+anchors as GitHub does: lower case, punctuation dropped, spaces as hyphens). That the
+administrator's guide names every option of the program's option table, and nothing else, is
+checked by the unit test Options.TheAdministratorsGuideNamesTheOptionsOfTheTable, which reads the
+table itself.
 
 Prints each fault and exits 1 when there is one. Usage: check_docs.py [repository root]
 """
@@ -75,33 +75,12 @@ def check_links(faults):
     return count
 
 
-def check_options(faults):
-    source = open(os.path.join(ROOT, "app", "Options.cpp"), encoding="utf-8").read()
-    start = source.index("HelpText")
-    help_text = "".join(re.findall(r'"((?:[^"\\]|\\.)*)"', source[start:start + 8000]))
-    help_text = help_text.replace("\\n", "\n").replace("\\\\", "\\")
-    long_options = sorted(set(re.findall(r"(?<![\w-])(--[a-z][a-z-]*)", help_text)))
-    switches = sorted(set(re.findall(r"(?<![\w/])(/[A-Z?][A-Z-]*=?)", help_text)))
-    doc = open(os.path.join(ROOT, "docs", "administration.md"), encoding="utf-8").read()
-    section = doc[doc.index("\n## Options\n"):]
-    section = section[:section.index("\n## ", 1)]
-    rows = [line for line in section.split("\n") if line.startswith("| `")]
-    for option in long_options:
-        if not any(re.match(r"\| `" + re.escape(option) + r"[ `]", row) for row in rows):
-            faults.append(f"docs/administration.md: the options table has no row for {option}")
-    for switch in switches:
-        if "`" + switch not in section and switch + "`" not in section and switch + "," not in section:
-            faults.append(f"docs/administration.md: \"Options\" does not name the switch {switch}")
-    return len(long_options), len(switches)
-
-
 def main():
     faults = []
     links = check_links(faults)
-    options, switches = check_options(faults)
     for fault in faults:
         print(fault)
-    print(f"{links} links, {options} options and {switches} switches checked; {len(faults)} faults")
+    print(f"{links} links checked; {len(faults)} faults")
     return 1 if faults else 0
 
 

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "store/PictureCheck.h"
+
 namespace testing_pictures {
 
 namespace {
@@ -106,6 +108,10 @@ pack::ArtSource FittingArt(std::map<std::string, Bytes> overrides) {
 Bytes PackText(const std::string& layoutText, std::map<std::string, Bytes> overrides) {
   return pack::BuildStore(layout::ParseLayout(layoutText, "test.layout"),
                           FittingArt(std::move(overrides)));
+}
+
+forms::TGraphic Graphic(const Bytes& bytes) {
+  return varnel::GraphicFromBytes(bytes, "test picture");
 }
 
 Bytes ReadHostFile(const std::filesystem::path& path) {

@@ -31,6 +31,15 @@ pack::ArtSource FittingArt(std::map<std::string, Bytes> overrides = {});
 // The store of a layout text, packed with FittingArt.
 Bytes PackText(const std::string& layoutText, std::map<std::string, Bytes> overrides = {});
 
+// The 32-bit little-endian number at `at`, read by hand (independently of the store's reader).
+inline std::uint32_t Little32(const Bytes& bytes, std::size_t at) {
+  return std::uint32_t{bytes[at]} | std::uint32_t{bytes[at + 1]} << 8 |
+         std::uint32_t{bytes[at + 2]} << 16 | std::uint32_t{bytes[at + 3]} << 24;
+}
+
+// A picture file's bytes as a graphic, checked as a stored picture is.
+forms::TGraphic Graphic(const Bytes& bytes);
+
 // The whole file of a stored graphic, packed rows unpacked.
 Bytes WholeFile(const forms::TGraphic& graphic);
 

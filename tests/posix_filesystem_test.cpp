@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 
+#include "platform/testing/FaultFileSystem.h"
 #include "tests/Ok.h"
 #include "tests/TempDir.h"
 
@@ -748,6 +749,31 @@ TEST_F(PosixFileSystemTest, IdentityIsWhereAPathLeads) {
   EXPECT_NE(id("d:\\root"), id("d:\\root\\btn"));
   FileId none;
   EXPECT_FALSE(files.Identify("d:\\root\\btn\\missing.bmp", none).ok());
+}
+
+// The POSIX file system flushes files closed since they were written through an open file of
+// the same file system: one that lies on the same file system as the keeper may be closed, the
+// keeper itself and a file of another kind may not.
+TEST_F(PosixFileSystemTest, FlushesClosedFilesThroughAnOpenOne) {
+  std::unique_ptr<File> keeper, other, closed;
+  ASSERT_TRUE(files.CreateFile("d:\\k.bin", true, keeper).ok());
+  ASSERT_TRUE(files.CreateFile("d:\\o.bin", true, other).ok());
+  ASSERT_TRUE(files.CreateFile("d:\\c.bin", true, closed).ok());
+  for (File* file : {keeper.get(), other.get(), closed.get()})
+    ASSERT_TRUE(file->Write("bytes", 5).ok());
+  EXPECT_TRUE(closed->FlushableClosedWith(*keeper));
+  EXPECT_TRUE(other->FlushableClosedWith(*keeper));
+  EXPECT_FALSE(keeper->FlushableClosedWith(*keeper));
+  FaultFileSystem faults(files);
+  std::unique_ptr<File> wrapped;
+  ASSERT_TRUE(faults.CreateFile("d:\\w.bin", true, wrapped).ok());
+  EXPECT_FALSE(closed->FlushableClosedWith(*wrapped));
+  ASSERT_TRUE(closed->Close().ok());
+  EXPECT_TRUE(closed->FlushableClosedWith(*keeper));  // the device was asked while open
+  std::vector<File*> batch = {keeper.get(), other.get(), nullptr};
+  std::vector<Status> results(batch.size(), files.Error(SysError::kWriteFault));
+  files.FlushTogether(batch, results);
+  for (const Status& result : results) EXPECT_TRUE(result.ok()) << result.text();
 }
 
 }  // namespace

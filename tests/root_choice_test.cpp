@@ -279,20 +279,19 @@ TEST_F(RootChoiceTest, AMissingFolderGivenIsCreatedOnlyWhenAskedAndItsParentExis
 
 // The current folder deleted under the process: a full path still works, and a relative one
 // is refused for the real cause.
-TEST(RootChoice, ADeletedCurrentFolderIsNamedAsTheCause) {
-  TempDir tmp;
+TEST_F(RootChoiceTest, ADeletedCurrentFolderIsNamedAsTheCause) {
   fs::create_directories(tmp / "gone");
   fs::create_directories(tmp / "vexon7");
   ASSERT_EQ(::chdir((tmp / "gone").c_str()), 0);
   fs::remove(tmp / "gone");
-  platform::PosixFileSystem files;
-  const auto relative = ChooseInstallRoot(files, std::string("vexon7"));
+  platform::PosixFileSystem hostPaths;  // no drive map: the paths below are the host's
+  const auto relative = ChooseInstallRoot(hostPaths, std::string("vexon7"));
   EXPECT_FALSE(relative);
   EXPECT_TRUE(relative.message().starts_with("Cannot read the current folder: "))
       << relative.message();
-  const auto full = ChooseInstallRoot(files, (tmp / "vexon7").string());
+  const auto full = ChooseInstallRoot(hostPaths, (tmp / "vexon7").string());
   EXPECT_TRUE(full) << full.message();
-  const Result<void> readable = CheckCurrentFolder(files, (tmp / "vexon7/x.log").string());
+  const Result<void> readable = CheckCurrentFolder(hostPaths, (tmp / "vexon7/x.log").string());
   EXPECT_TRUE(readable);
   EXPECT_EQ(readable.message(), "");
   ASSERT_EQ(::chdir(tmp.path().c_str()), 0);

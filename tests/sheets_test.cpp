@@ -2,8 +2,8 @@
 // layouts. What each writes, in which order, and where the pumps and gauge steps fall is pinned
 // by the golden write plan (write_plan_test.cpp); these tests check what that plan cannot show:
 // the components the sheets hold and the sizes of their pictures, the rule that ties each
-// button's colour to its folder, the bytes a complete run leaves on disk, the sheets releasing
-// themselves, and what a failed write leaves behind.
+// button's colour to its folder, the sheets releasing themselves, and what a failed write leaves
+// behind. The bytes a complete run leaves are checked in complete_run_test.cpp.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,25 +37,19 @@
 #include "tests/SheetRunStage.h"
 #include "tests/TempDir.h"
 #include "tests/TestPictures.h"
+#include "tests/TreeFiles.h"
 #include "widgets/ImageTri.h"
 
 namespace varnel {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::FileKey;
+using testing_support::FilesUnder;
+using testing_support::kBtn;
 using testing_support::ReadText;
 using testing_support::TempDir;
 using testing_support::WriteText;
-
-const std::string kBtn = "d:\\vexon7\\btn\\";
-
-// Where a write lands: "folder/file" below btn, lower case, whichever separator the path used
-// (Windows reads "/" and "\" alike).
-std::string FileKey(const std::string& path) {
-  std::string rest = path.substr(kBtn.size());
-  std::replace(rest.begin(), rest.end(), '\\', '/');
-  return platform::LowerAscii(rest);
-}
 
 std::string FolderOf(const std::string& path) {
   const std::string key = FileKey(path);
@@ -87,15 +81,6 @@ std::string Reason(platform::FileSystem& fs, platform::SysError code) {
 std::vector<std::string> Texts(const std::vector<platform::RecordingScreen::ErrorBox>& boxes) {
   std::vector<std::string> out;
   for (const auto& box : boxes) out.push_back(box.text);
-  return out;
-}
-
-// Every file under `root`, as "folder/file" relative to it.
-std::set<std::string> FilesUnder(const fs::path& root) {
-  std::set<std::string> out;
-  if (!fs::exists(root)) return out;
-  for (const auto& entry : fs::recursive_directory_iterator(root))
-    if (entry.is_regular_file()) out.insert(fs::relative(entry.path(), root).generic_string());
   return out;
 }
 
@@ -460,81 +445,6 @@ TEST_F(SheetsTest, EveryLaterSheetFileComesFromItsFoldersColourUnderItsStem) {
     }
     app.ProcessMessages();
   }
-}
-
-// --- The files of a complete run ---------------------------------------------------------------
-
-TEST(CompleteRunTest, WritesExactlyThePlannedFilesWithTheStoredBytes) {
-  TempDir tmp;
-  platform::PosixFileSystem disk{{{'d', tmp.path().string()}}};
-  platform::RecordingScreen screen;
-  const InstallRoot root = InstallRoot::FromDirectory("d:\\vexon7");
-  FileSink fileSink{disk};
-  PlanRecorder recorder{&fileSink};
-  fs::create_directories(tmp / "vexon7");
-  ASSERT_EQ(
-      RunInstaller({disk, root, screen, [](int c) { throw forms::ProcessExit{c}; }, &recorder}), 0);
-  EXPECT_TRUE(screen.errors.empty());
-  const auto file = [&](const std::string& key) { return ReadText(tmp / ("vexon7/btn/" + key)); };
-
-  // Each file holds the stored picture its write names, and nothing else lies under btn.
-  ASSERT_EQ(recorder.plan.size(), PlannedFiles());
-  std::map<std::string, PictureStore> stores;
-  for (const char* sheet : {"tbotoes", "tbotoes1", "tbotoes2", "tbotoes3", "tBotoes5"}) {
-    const std::string resource = platform::UpperAscii(sheet);
-    stores.emplace(sheet, PictureStore::Load(platform::FindEmbedded(resource), resource));
-  }
-  std::set<std::string> planned;
-  for (const PlannedWrite& w : recorder.plan) {
-    const std::string key = FileKey(w.path);
-    planned.insert(key);
-    const StoredPicture* picture = stores.at(w.sheet).FindPicture(w.component, w.slot);
-    ASSERT_NE(picture, nullptr) << w.component << "." << w.slot;
-    const auto whole = testing_pictures::WholeFile(picture->graphic);
-    const std::string stored(whole.begin(), whole.end());
-    ASSERT_EQ(file(key), stored) << key << " holds " << w.component << "." << w.slot;
-    // The extension agrees with what the bytes are.
-    EXPECT_EQ(key.ends_with(".jpg"), stored.starts_with("\xFF\xD8")) << key;
-    EXPECT_EQ(key.ends_with(".bmp"), stored.starts_with("BM")) << key;
-  }
-  EXPECT_EQ(FilesUnder(tmp / "vexon7/btn"), planned);
-
-  // The art: files that hold one and the same picture (the folders of one colour block, and
-  // pictures stored under two names), and pictures that differ (another colour, the hover
-  // look, another picture under the same name).
-  const std::vector<std::vector<std::string>> same = {
-      {"frentedecaixa/cliente1.bmp", "clean/cliente1.bmp", "erp/cliente1.bmp"},
-      {"caixa/cliente1.bmp", "mercado/cliente1.bmp"},
-      {"dental/banco1.bmp", "sindicato/banco1.bmp"},
-      {"producao/senhasiga1.bmp", "lexor/senhasiga1.bmp", "relatorio/senhasiga1.bmp"},
-      {"frentedecaixa/peqconcluido1.bmp", "erp/peqconcluido1.bmp", "clean/peqconcluido1.bmp"},
-      {"mercado/peqconcluido1.bmp", "caixa/peqconcluido1.bmp"},
-      {"relatorio/previewpdf1.bmp", "lexor/previewpdf1.bmp"},
-      {"gourmet/previewxls2.bmp", "padaria/previewxls2.bmp"},
-      {"beauty/paf641.bmp", "otica/paf641.bmp"},
-      {"oficina/peqnfc1.bmp", "oficina/peqnfce1.bmp"},
-      {"oficina/peqnfc2.bmp", "oficina/peqnfce2.bmp"},
-      {"selvo/fundo.jpg", "oficina/fundo.jpg"},
-      {"dental/fundo.jpg", "beauty/fundo.jpg", "sindicato/fundo.jpg"},
-      {"producao/fundo.jpg", "lexor/fundo.jpg"},
-      {"erp/fundo.jpg", "orvix/fundo.jpg"},
-      {"mercado/fundo.jpg", "mercado/fundomercado.jpg", "frentedecaixa/fundomercado.jpg"},
-      {"mercado/mercado.jpg", "frentedecaixa/carrinho.jpg"},
-      {"padaria/pao.bmp", "padaria/padaria.bmp"},
-      {"otica/cxmedicao1.bmp", "beauty/cxmedicao1.bmp"},
-  };
-  for (const auto& group : same)
-    for (const std::string& key : group) EXPECT_EQ(file(key), file(group[0])) << key;
-  const std::vector<std::pair<std::string, std::string>> different = {
-      {"frentedecaixa/cliente1.bmp", "caixa/cliente1.bmp"},
-      {"frentedecaixa/cliente1.bmp", "frentedecaixa/cliente2.bmp"},
-      {"frentedecaixa/peqconcluido1.bmp", "mercado/peqconcluido1.bmp"},
-      {"frentedecaixa/peqconcluido1.bmp", "frentedecaixa/peqconcluido2.bmp"},
-      {"control/pagarcalculo1.bmp", "producao/pagarcalculo1.bmp"},
-      {"selvo/fundo.jpg", "pet/fundo.jpg"},
-      {"varnel/golfinho.bmp", "varnel/golfinho.jpg"},
-  };
-  for (const auto& [a, b] : different) EXPECT_NE(file(a), file(b)) << a << " and " << b;
 }
 
 // --- The runs of the sheets --------------------------------------------------------------------

@@ -370,7 +370,7 @@ for closed in Instalador FormProceda; do
   [ "$runner" = wine ] && wineserver -k 2>/dev/null
 done
 
-echo "== --keep-going with read-only pictures in two sheets: one error box per sheet, at its end"
+echo "== --keep-going with read-only pictures in two sheets: at most one error box per sheet, once its files are written"
 root=$work/keep_going/vexon7
 mkdir -p "$root/btn/frentedecaixa" "$root/btn/pet"
 for picture in frentedecaixa/cliente1.bmp frentedecaixa/cliente2.bmp pet/fundo.jpg; do
