@@ -73,58 +73,56 @@ bool LooksTrained(std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-std::shared_ptr<const RowDictionary> RowDictionary::Refer(std::span<const std::uint8_t> packed,
-                                                          std::size_t maxBytes,
-                                                          std::string& error) {
+varnel::Result<std::shared_ptr<RowDictionary>> RowDictionary::Checked(
+    std::span<const std::uint8_t> packed, std::size_t maxBytes) {
+  using Checks = varnel::Result<std::shared_ptr<RowDictionary>>;
   const unsigned long long size = ZSTD_getFrameContentSize(packed.data(), packed.size());
-  if (size == ZSTD_CONTENTSIZE_ERROR || size == ZSTD_CONTENTSIZE_UNKNOWN) {
-    error = "its reference rows are not a zstd frame that states its size";
-    return nullptr;
-  }
-  if (size > maxBytes) {
-    error = "its reference rows state " + std::to_string(size) + " bytes";
-    return nullptr;
-  }
-  if (ZSTD_findFrameCompressedSize(packed.data(), packed.size()) != packed.size()) {
-    error = "its reference rows are not one whole zstd frame";
-    return nullptr;
-  }
+  if (size == ZSTD_CONTENTSIZE_ERROR || size == ZSTD_CONTENTSIZE_UNKNOWN)
+    return Checks::Failed("its reference rows are not a zstd frame that states its size");
+  if (size > maxBytes)
+    return Checks::Failed("its reference rows state " + std::to_string(size) + " bytes");
+  if (ZSTD_findFrameCompressedSize(packed.data(), packed.size()) != packed.size())
+    return Checks::Failed("its reference rows are not one whole zstd frame");
   auto dictionary = std::make_shared<RowDictionary>();
   dictionary->packed_ = packed;
   dictionary->size_ = static_cast<std::size_t>(size);
   return dictionary;
 }
 
-std::shared_ptr<const RowDictionary> RowDictionary::Unpack(std::span<const std::uint8_t> packed,
-                                                           std::size_t maxBytes,
-                                                           std::string& error) {
-  auto dictionary = Refer(packed, maxBytes, error);
-  if (!dictionary) return nullptr;
-  dictionary->rows_ = UnpackRows(packed, dictionary->size_, error);
-  if (!dictionary->rows_) return nullptr;
-  return dictionary;
+RowDictionary::Made RowDictionary::Refer(std::span<const std::uint8_t> packed,
+                                         std::size_t maxBytes) {
+  auto checked = Checked(packed, maxBytes);
+  if (!checked) return Made::Failed(checked.message());
+  return Made(std::move(*checked));
 }
 
-std::shared_ptr<const RowBytes> RowDictionary::UnpackRows(std::span<const std::uint8_t> packed,
-                                                          std::size_t size, std::string& error) {
+RowDictionary::Made RowDictionary::Unpack(std::span<const std::uint8_t> packed,
+                                          std::size_t maxBytes) {
+  auto checked = Checked(packed, maxBytes);
+  if (!checked) return Made::Failed(checked.message());
+  auto rows = UnpackRows(packed, (*checked)->size_);
+  if (!rows) return Made::Failed(rows.message());
+  (*checked)->rows_ = std::move(*rows);
+  return Made(std::move(*checked));
+}
+
+varnel::Result<std::shared_ptr<const RowBytes>> RowDictionary::UnpackRows(
+    std::span<const std::uint8_t> packed, std::size_t size) {
+  using Unpacked = varnel::Result<std::shared_ptr<const RowBytes>>;
   // Not zeroed first: unpacking fills every byte, or the rows are not used.
   auto rows = std::make_shared<RowBytes>(size);
-  if (UnpackFrame(packed, nullptr, *rows) != UnpackResult::kOk) {
-    error = "its reference rows do not unpack";
-    return nullptr;
-  }
-  if (LooksTrained(*rows)) {
-    error = "its reference rows begin like a trained dictionary";
-    return nullptr;
-  }
-  return rows;
+  if (UnpackFrame(packed, nullptr, *rows) != UnpackResult::kOk)
+    return Unpacked::Failed("its reference rows do not unpack");
+  if (LooksTrained(*rows))
+    return Unpacked::Failed("its reference rows begin like a trained dictionary");
+  return Unpacked(std::move(rows));
 }
 
 std::shared_ptr<const RowBytes> RowDictionary::Rows() const {
   const std::lock_guard<std::mutex> hold(mutex_);
   if (!rows_) {
-    std::string error;
-    rows_ = UnpackRows(packed_, size_, error);
+    auto rows = UnpackRows(packed_, size_);
+    if (rows) rows_ = std::move(*rows);  // else null: every picture packed against them fails
   }
   return rows_;
 }

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/Result.h"
+
 namespace forms {
 
 // Allocates like std::allocator, but leaves the elements a container makes without a value
@@ -46,15 +48,14 @@ using RowBytes = std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>>
 // the store's bytes, if they are needed after all. Safe to use from several threads.
 class RowDictionary {
  public:
+  using Made = varnel::Result<std::shared_ptr<const RowDictionary>>;
+
   // Unpacks `packed`, one zstd frame that states its size (at most `maxBytes`) and carries a
-  // content checksum. On damage returns null and says why in `error`. `packed` must outlive
-  // the dictionary.
-  static std::shared_ptr<const RowDictionary> Unpack(std::span<const std::uint8_t> packed,
-                                                     std::size_t maxBytes, std::string& error);
+  // content checksum; on damage, no dictionary and why. `packed` must outlive the dictionary.
+  static Made Unpack(std::span<const std::uint8_t> packed, std::size_t maxBytes);
   // The same, checking only the frame's headers now: the rows are unpacked when first asked
   // for, and a frame that then fails to unpack makes every picture packed against it fail.
-  static std::shared_ptr<const RowDictionary> Refer(std::span<const std::uint8_t> packed,
-                                                    std::size_t maxBytes, std::string& error);
+  static Made Refer(std::span<const std::uint8_t> packed, std::size_t maxBytes);
   // The unpacked rows, unpacked again first when they were released; null when they no longer
   // unpack (their bytes changed since).
   std::shared_ptr<const RowBytes> Rows() const;
@@ -62,8 +63,10 @@ class RowDictionary {
   void Release() const;
 
  private:
-  static std::shared_ptr<const RowBytes> UnpackRows(std::span<const std::uint8_t> packed,
-                                                    std::size_t size, std::string& error);
+  static varnel::Result<std::shared_ptr<RowDictionary>> Checked(
+      std::span<const std::uint8_t> packed, std::size_t maxBytes);
+  static varnel::Result<std::shared_ptr<const RowBytes>> UnpackRows(
+      std::span<const std::uint8_t> packed, std::size_t size);
 
   std::span<const std::uint8_t> packed_;
   std::size_t size_ = 0;

@@ -112,12 +112,12 @@ PictureStore PictureStore::Load(std::span<const std::uint8_t> bytes, std::string
   std::shared_ptr<const forms::RowDictionary> reference;
   if (referenceSize != 0) {
     r.CheckTable(referenceAt, referenceSize, 1, "frame of the reference rows");
-    std::string reason;
     const auto packed = bytes.subspan(referenceAt, referenceSize);
-    reference = referenceRows == ReferenceRows::kAtLoad
-                    ? forms::RowDictionary::Unpack(packed, store::kMaxReferenceBytes, reason)
-                    : forms::RowDictionary::Refer(packed, store::kMaxReferenceBytes, reason);
-    if (!reference) r.Fail(reason);
+    auto made = referenceRows == ReferenceRows::kAtLoad
+                    ? forms::RowDictionary::Unpack(packed, store::kMaxReferenceBytes)
+                    : forms::RowDictionary::Refer(packed, store::kMaxReferenceBytes);
+    if (!made) r.Fail(made.message());
+    reference = std::move(*made);
   }
 
   s.properties_.reserve(propertyCount);

@@ -35,9 +35,9 @@ int main() {
   Bytes referenceFrame(ZSTD_compressBound(reference.size()));
   referenceFrame.resize(ZSTD_compress(referenceFrame.data(), referenceFrame.size(),
                                       reference.data(), reference.size(), 1));
-  std::string error;
-  const auto dictionary = forms::RowDictionary::Unpack(referenceFrame, reference.size(), error);
-  if (!dictionary) return Check(false, error.c_str(), 0);
+  const auto made = forms::RowDictionary::Unpack(referenceFrame, reference.size());
+  if (!made) return Check(false, made.message().c_str(), 0);
+  const auto dictionary = *made;
 
   // Six pictures from 1 KB to 9 MB (above the bytes the queue holds ahead).
   std::vector<Bytes> rows, packed;
