@@ -1,6 +1,11 @@
 // Our small form framework: the application object, forms with their create / close / release
 // protocol, a few components, and the routing of errors to the error box.
 //
+// The form layer (this framework, the product's forms and their global form variables) is there
+// to keep the product's behaviour, and is not extended: new behaviour goes to export/ and app/,
+// which receive the run's context as values. scripts/check_form_layer.py fails on a new form or
+// a new global.
+//
 // The protocol the run relies on:
 // - `CreateForm` sets the caller's form variable to the new form before the form's stored
 //   layout is loaded and before its OnCreate runs, so code running during the creation reaches
