@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 namespace testing_support {
@@ -58,9 +59,13 @@ inline void WriteText(const std::filesystem::path& path, const std::string& text
   std::ofstream(path, std::ios::binary) << text;
 }
 
+// The whole file, copied a buffer at a time (a character at a time is slow in the sanitizer
+// build's tests, which read whole trees); empty when it cannot be read.
 inline std::string ReadText(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  std::ostringstream text;
+  if (in) text << in.rdbuf();
+  return std::move(text).str();
 }
 
 }  // namespace testing_support

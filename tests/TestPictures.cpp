@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include "store/PictureCheck.h"
@@ -117,7 +118,10 @@ forms::TGraphic Graphic(const Bytes& bytes) {
 Bytes ReadHostFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path.string());
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::ostringstream text;  // a buffer at a time
+  text << in.rdbuf();
+  const std::string bytes = std::move(text).str();
+  return {bytes.begin(), bytes.end()};
 }
 
 void WriteHostFile(const std::filesystem::path& path, const Bytes& bytes) {
