@@ -46,7 +46,7 @@ test: msi sanitizers
 	@# machine's root; that has happened once, so its appearing fails the tests.
 	@before=$$([ -e /btn ] && echo yes); \
 	  [ -z "$$before" ] || echo "note: /btn was there before the tests; it is not checked"; \
-	  ctest --preset native && ctest --preset sanitizers && \
+	  scripts/run_tests.sh && \
 	  { [ -n "$$before" ] || [ ! -e /btn ] || \
 	    { echo "FAIL: a test wrote /btn, outside its temporary install root"; exit 1; }; }
 
