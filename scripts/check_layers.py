@@ -44,12 +44,12 @@ def main():
                     if target not in FLOOR or target == folder:
                         continue
                     count += 1
-                    if FLOOR[target] >= floor and floor < len(FLOORS) - 1:
+                    # The tests alone may use their neighbours on the top floor (the packer, the
+                    # art generator).
+                    below = FLOOR[target] < floor
+                    if not below and not (folder == "tests" and FLOOR[target] == floor):
                         faults.append(f"{os.path.relpath(path, ROOT)} imports {target}/, which is not "
                                       f"below {folder}/")
-                    elif floor == len(FLOORS) - 1 and FLOOR[target] == floor and folder != "tests":
-                        faults.append(f"{os.path.relpath(path, ROOT)} imports {target}/, a neighbour "
-                                      "on the top floor")
     for fault in faults:
         print(fault)
     print(f"{count} imports between folders checked; {len(faults)} faults")
